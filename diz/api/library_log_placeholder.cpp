@@ -1,0 +1,4 @@
+// Replaced when the library frame lands.
+namespace diz {
+int libraryPlaceholder() { return 0; }
+} // namespace diz

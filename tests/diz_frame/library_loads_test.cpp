@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "diz.h"
+
+TEST(Library, HeaderCompilesAndLinks) { SUCCEED(); }
