@@ -78,7 +78,7 @@ int TCNCSystem::Init() {
     fPlanner->SetHardware(fHardware.get());
     fGCode->rs274ngc_init();
     fPlanner->Init();
-    fPlanner->SetupFromMachDef(fMachineDef.get());
+    fPlanner->SetupFromMachDef(*fMachineDef);
     fLastError = 0;
     return 0;
 }
@@ -162,7 +162,7 @@ int TCNCSystem::SetTrajectoryPlanner(int plannerID, int plannerOptions) {
             fPlanner = std::move(planner);
             fPlanner->SetHardware(fHardware.get());
             fPlanner->SetOptions(plannerOptions);
-            fPlanner->SetupFromMachDef(fMachineDef.get());
+            fPlanner->SetupFromMachDef(*fMachineDef);
             fNML->SetPlanner(fPlanner.get());
             fHasSegmentPlanner = true;
         }
@@ -220,7 +220,7 @@ int TCNCSystem::APIInit(const TConfigurationStructure& config) {
     if (def.MaxAccelMMSec() < 1) def.SetMaxAccelMMSec(1);
     if (def.JogAccel() < 1) def.SetJogAccel(1);
     fHardware->SetupHardware();
-    fPlanner->SetupFromMachDef(fMachineDef.get());
+    fPlanner->SetupFromMachDef(*fMachineDef);
     fLastError = 0;
     return 0;
 }
@@ -269,7 +269,7 @@ int TCNCSystem::LoadConfigFromINI(const std::string& fileName) {
     def.SetPauseAccel(ini.readDouble("AXIS5", "PauseAccel", 1));
     def.Changed();
     fHardware->SetupHardware();
-    fPlanner->SetupFromMachDef(fMachineDef.get());
+    fPlanner->SetupFromMachDef(*fMachineDef);
     fLastError = 0;
     return 0;
 }
@@ -300,7 +300,7 @@ int TCNCSystem::LoadLMConfigFromINI(const std::string& fileName) {
     def.SetPauseAccel(ini.readDouble("AXIS_5", "PauseAccel", 1));
     def.Changed();
     fHardware->SetupHardware();
-    fPlanner->SetupFromMachDef(fMachineDef.get());
+    fPlanner->SetupFromMachDef(*fMachineDef);
     fLastError = 0;
     return 0;
 }
@@ -352,7 +352,7 @@ int TCNCSystem::GetHardwareStatus(THardwareStatusStructure& stat) {
     stat.MotionStreamLineNumber = s.ExecutingID;
     for (int i = 0; i < 9; ++i) {
         int backlash = 0;
-        if (i <= AxisA)
+        if (i <= axA)
             backlash = s.MotionStreamIsRunInProgress ? fNML->GetRunningAxisBacklash(s.ExecutingID, i)
                                                      : fNML->GetCurrentAxisBacklash(s.ExecutingID, i);
         stat.RawPositionInSteps[i] = s.Positions[static_cast<size_t>(i)] - backlash;

@@ -15,7 +15,7 @@
 #include "diz/core/controller_driver.h"
 #include "diz/core/hardware.h"
 #include "diz/core/machine_definition.h"
-#include "diz/core/post_processor.h"
+#include "diz/core/nml_post_processor.h"
 
 namespace diz {
 

@@ -11,7 +11,7 @@ DIZ_EXPORT int32_t DIZEstop(void) {
         s.SetIsInEStop(true);
         if (const int guard = CheckSystemState(kGuardDriver)) return guard;
         s.GCode().SetIsInEStop(true);
-        s.NML().ESTOP(ExportCommandId(ComDirect));
+        s.NML().ESTOP(ExportCommandId(coDirect));
         s.Sync();
         return 0;
     });

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "diz/api/export_frame.h"
+#include "diz/core/nml_export_layout.h"
 
 using namespace diz;
 
@@ -80,7 +81,7 @@ DIZ_EXPORT int32_t DIZSetBaseFrequencies(int32_t InterpolationPeriod, int32_t Ba
         if (!s.Controller()) return 0;
         const int frequency = std::clamp(BasePWMFrequency, 50, 75000);
         s.NML().SET_BASE_FREQUENCIES(InterpolationPeriod, frequency, StepInverted, PWMInverted,
-                                     ExportCommandId(ComDirect));
+                                     ExportCommandId(coDirect));
         return 0;
     });
 }
@@ -143,8 +144,7 @@ DIZ_EXPORT const char16_t* DIZLastGCodeErrorString(void) {
 DIZ_EXPORT int32_t DIZGetLastNMLCommand(TNMLCommandRecord* Cmd) {
     return RunUnguardedExport([&](TCNCSystem& s) {
         if (!Cmd) return int(DIZ_RESULT_OUT_OF_RANGE);
-        const TNMLCommandRecord record = ToExportRecord(s.Planner().LastNMLCommand());
-        std::memcpy(Cmd, &record, sizeof record);
+        PackNMLCommand(s.Planner().LastNMLCommand(), reinterpret_cast<uint8_t*>(Cmd));
         return 0;
     });
 }

@@ -1,7 +1,7 @@
 #include "diz/api/system_parts.h"
 
 #include "diz/core/controller_driver.h"
-#include "diz/core/post_processor.h"
+#include "diz/core/nml_post_processor.h"
 
 namespace diz {
 
