@@ -180,24 +180,24 @@ TEST_F(Status, InterpreterStatus) {
     std::memset(&out, 0x33, sizeof out);
     const TInterpStatusStructure before = out;
     ASSERT_EQ(DIZGetInterpreterStatus(&out), 0);
-    EXPECT_EQ(out.ActiveGCodes[0], -1);
-    EXPECT_EQ(out.ActiveGCodes[1], 10);
-    EXPECT_EQ(out.ActiveMCodes[0], 30);
-    EXPECT_EQ(out.IsBusy, 1);
-    EXPECT_EQ(out.ActivePlane, 3);
-    EXPECT_EQ(out.FeedRate, 12.5);
-    EXPECT_EQ(out.LinearUnits, 25.4);
-    EXPECT_EQ(out.SpindleSpeed, 18000);
-    EXPECT_EQ(out.FeedRateOverride, 62);
-    EXPECT_EQ(out.ProgramOrigin[5], 4);
-    EXPECT_EQ(out.AxisOrigin[0], -1);
-    EXPECT_EQ(out.CurrentToolLengthOffset, 3.25);
-    EXPECT_EQ(out.CurrentSpindle, 2);
-    EXPECT_EQ(out.FirstToolNum, 5);
-    EXPECT_EQ(out.Position.X, 1);
-    EXPECT_EQ(out.Position.C, 6);
+    EXPECT_EQ(+out.ActiveGCodes[0], -1);
+    EXPECT_EQ(+out.ActiveGCodes[1], 10);
+    EXPECT_EQ(+out.ActiveMCodes[0], 30);
+    EXPECT_EQ(+out.IsBusy, 1);
+    EXPECT_EQ(+out.ActivePlane, 3);
+    EXPECT_EQ(+out.FeedRate, 12.5);
+    EXPECT_EQ(+out.LinearUnits, 25.4);
+    EXPECT_EQ(+out.SpindleSpeed, 18000);
+    EXPECT_EQ(+out.FeedRateOverride, 62);
+    EXPECT_EQ(+out.ProgramOrigin[5], 4);
+    EXPECT_EQ(+out.AxisOrigin[0], -1);
+    EXPECT_EQ(+out.CurrentToolLengthOffset, 3.25);
+    EXPECT_EQ(+out.CurrentSpindle, 2);
+    EXPECT_EQ(+out.FirstToolNum, 5);
+    EXPECT_EQ(+out.Position.X, 1);
+    EXPECT_EQ(+out.Position.C, 6);
     // Fields that are not filled stay as the caller left them.
-    EXPECT_EQ(out.CurrentTool, before.CurrentTool);
+    EXPECT_EQ(+out.CurrentTool, before.CurrentTool);
     EXPECT_EQ(std::memcmp(&out.ProgramOrigin[6], &before.ProgramOrigin[6], 3 * sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(out.Msg, before.Msg, sizeof out.Msg), 0);
 }
@@ -238,14 +238,14 @@ TEST_F(Status, LastCommandIsCopiedOutWithoutReferences) {
     TNMLCommandRecord out;
     std::memset(&out, 0xEE, sizeof out);
     ASSERT_EQ(DIZGetLastNMLCommand(&out), 0);
-    EXPECT_EQ(out.ComCode, 32);
-    EXPECT_EQ(out.ID.NMLid, 7);
-    EXPECT_EQ(out.ID.GCid, -1);
-    EXPECT_EQ(out.ID.ComOptions, 2);
-    EXPECT_EQ(out.Relative, 1);
-    EXPECT_EQ(out.FeedMMSec, 12.5);
-    EXPECT_EQ(out.DataRef, 0u);
-    EXPECT_EQ(out.Generic.MsgRef, 0u);
+    EXPECT_EQ(+out.ComCode, 32);
+    EXPECT_EQ(+out.ID.NMLid, 7);
+    EXPECT_EQ(+out.ID.GCid, -1);
+    EXPECT_EQ(+out.ID.ComOptions, 2);
+    EXPECT_EQ(+out.Relative, 1);
+    EXPECT_EQ(+out.FeedMMSec, 12.5);
+    EXPECT_EQ(+out.DataRef, 0u);
+    EXPECT_EQ(+out.Generic.MsgRef, 0u);
 }
 
 } // namespace
