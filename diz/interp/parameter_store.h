@@ -24,8 +24,8 @@ struct TParameter {
 struct TParameterStore {
     TParameterStore();
 
-    std::vector<TParameter> parameters;          // kParameterSlots entries
-    int total_user_pars = kNamedParameterBase;   // highest named slot in use
+    std::vector<TParameter> parameters;        // kParameterSlots entries
+    int total_user_pars = kNamedParameterBase; // highest named slot in use
 
     // Pending numbered assignments #n=value, in the order read.
     std::vector<int> parameter_numbers;
