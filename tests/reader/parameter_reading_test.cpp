@@ -143,7 +143,7 @@ TEST(ParameterReading, NamedSlotsRunOutAt9999) {
 TEST(ParameterStore, ResetAndLookup) {
     TParameterStore store;
     ASSERT_EQ(store.parameters.size(), 10000u);
-    store.parameters[8001].ID = u"x";
+    store.parameters[8001].ID.push_back(u'x');
     store.total_user_pars = 8001;
     store.parameters[8001].Value = 4;
     EXPECT_EQ(store.find_named(u"x"), 8001);
