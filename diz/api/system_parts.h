@@ -41,6 +41,9 @@ struct TCanonicalStatus {
 class TCanonicalPort {
 public:
     virtual ~TCanonicalPort() = default;
+    // The canonical layer behind the port, for the exports and the
+    // interpreter that issue canonical operations; null for a stand-in.
+    virtual TNMLInterface* Layer() { return nullptr; }
     virtual void SetPlanner(TNMLPostProcessor* planner) = 0;
     virtual void Reset() = 0;
     virtual void ClearExtents() = 0;
@@ -62,8 +65,6 @@ public:
     virtual int GetCurrentAxisBacklash(int gcID, int axis) const = 0;
     virtual int GetRunningAxisBacklash(int gcID, int axis) const = 0;
     virtual TCanonicalStatus InterpStatus() const = 0;
-    // The real layer behind this port, for the command exports; null for a stand-in.
-    virtual TNMLInterface* Layer() { return nullptr; }
 };
 
 class TInterpreterPort {
