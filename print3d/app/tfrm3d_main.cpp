@@ -1,5 +1,6 @@
 #include "print3d/app/tfrm3d_main.h"
 
+#include "print3d/app/tfrm_mesh_fix.h"
 #include "print3d/startup/style_setting.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ Tfrm3DMain::Tfrm3DMain(DataFolderState state, QWidget* parent)
     palette.setColor(QPalette::Window, Qt::black);
     fTableArea->setPalette(palette);
     setCentralWidget(fTableArea);
+
+    fMeshFix = new TfrmMeshFix(this);
 }
 
 void Tfrm3DMain::ChangeStyle(const QString& styleName) {

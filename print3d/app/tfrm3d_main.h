@@ -9,6 +9,8 @@
 
 namespace print3d {
 
+class TfrmMeshFix;
+
 // The main window: the print table fills it.
 class Tfrm3DMain : public QMainWindow {
     Q_OBJECT
@@ -20,6 +22,7 @@ public:
     lx::TVQPostProcessor& Post() { return fState.Post; }
     double drawScale() const { return fDrawScale; }
     QWidget* tableArea() const { return fTableArea; }
+    TfrmMeshFix* frmMeshFix() const { return fMeshFix; }
 
     // Applies the named widget style and stores its name for the user.
     // Throws StyleSettingError when the name cannot be stored.
@@ -29,6 +32,7 @@ private:
     DataFolderState fState;
     double fDrawScale = 1000.0 / 25.4; // integer units per millimetre until a print sets it
     QWidget* fTableArea = nullptr;
+    TfrmMeshFix* fMeshFix = nullptr;
 };
 
 } // namespace print3d

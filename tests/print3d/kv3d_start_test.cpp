@@ -1,5 +1,6 @@
 #include "../common_datafolders/temp_home.h"
 #include "print3d/app/kv3d_start.h"
+#include "print3d/app/tfrm_mesh_fix.h"
 #include "print3d/startup/style_setting.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -73,6 +75,7 @@ TEST(Kv3dStart, FirstStartWritesTheFilesLoadsThePostAndExitsCleanly) {
     EXPECT_EQ(s.window->windowTitle(), "Kavrel 3D");
     EXPECT_DOUBLE_EQ(s.window->drawScale(), 1000.0 / 25.4);
     ASSERT_NE(s.window->tableArea(), nullptr);
+    ASSERT_NE(s.window->frmMeshFix(), nullptr); // made at start, shown by nothing
 
     s.window->showMaximized();
     QTimer::singleShot(0, s.window.get(), [&] { s.window->close(); });
@@ -143,4 +146,22 @@ TEST(Kv3dStart, TheProgramStartsOffscreenInAFreshHome) {
         EXPECT_TRUE(fs::exists(posts.parent_path() / file)) << file;
     process.kill();
     process.waitForFinished();
+}
+
+TEST(Kv3dStart, MeshFixDialogAnswersTwentyPlusTheQuality) {
+    app();
+    TfrmMeshFix dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Resample and Repair Model");
+    EXPECT_EQ(dialog.chosenQuality(), TfrmMeshFix::SmoothEdges);
+    struct Case {
+        int quality;
+        const char* button;
+        int result;
+    };
+    for (const Case& c : {Case{-1, "btnOK", 21}, Case{TfrmMeshFix::SharpEdges, "btnOK", 22},
+                          Case{TfrmMeshFix::Rough, "btnOK", 20}, Case{TfrmMeshFix::Rough, "btnCancel", 0}}) {
+        if (c.quality >= 0) dialog.setChosenQuality(c.quality);
+        QTimer::singleShot(0, &dialog, [&] { dialog.findChild<QPushButton*>(c.button)->click(); });
+        EXPECT_EQ(dialog.exec(), c.result) << c.button << " " << c.quality;
+    }
 }
