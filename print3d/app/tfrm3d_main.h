@@ -6,6 +6,9 @@
 #include <QMainWindow>
 
 #include <filesystem>
+#include <memory>
+
+class TComport;
 
 namespace print3d {
 
@@ -16,6 +19,7 @@ class Tfrm3DMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit Tfrm3DMain(DataFolderState state, QWidget* parent = nullptr);
+    ~Tfrm3DMain() override;
 
     const std::filesystem::path& MyDocsFolder() const { return fState.MyDocsFolder; }
     const DataFolderState& dataFolder() const { return fState; }
@@ -23,6 +27,8 @@ public:
     double drawScale() const { return fDrawScale; }
     QWidget* tableArea() const { return fTableArea; }
     TfrmMeshFix* frmMeshFix() const { return fMeshFix; }
+    // Set up for the controller; the program itself never opens it.
+    TComport& serialLink() const { return *fSerialLink; }
 
     // Applies the named widget style and stores its name for the user.
     // Throws StyleSettingError when the name cannot be stored.
@@ -33,6 +39,7 @@ private:
     double fDrawScale = 1000.0 / 25.4; // integer units per millimetre until a print sets it
     QWidget* fTableArea = nullptr;
     TfrmMeshFix* fMeshFix = nullptr;
+    std::unique_ptr<TComport> fSerialLink;
 };
 
 } // namespace print3d
