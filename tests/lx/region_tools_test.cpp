@@ -171,3 +171,35 @@ TEST(RegionTools, InsertModelPutsACopyAtTheIndex) {
     LXIInsertModel(detail, models, 99);
     EXPECT_EQ(models.back().ID, 7);
 }
+
+TEST(RegionTools, ScaleMirrorsAndRoundsHalfToEven) {
+    TVQRegionInt region = polygon({{0, 0}, {10, 0}, {10, 5}});
+    region.Box = {0, 0, 5, 10};
+    region.Entities[0].Box = {0, 0, 0, 10};
+    TVQRegionArrayInt regions{region};
+    LXIScaleRegions(regions, -1, 1, 0);
+    EXPECT_EQ(regions[0].Entities[1].X, -10);
+    EXPECT_EQ(regions[0].Entities[1].Y2, 5);
+    EXPECT_EQ(regions[0].Box, (TVQBoundBoxInt{-10, 0, 5, 0}));
+    EXPECT_EQ(regions[0].Entities[0].Box, (TVQBoundBoxInt{-10, 0, 0, 0}));
+    // Mirroring flips the winding, which SetRegionsDirection then restores.
+    LXISetRegionsDirection(regions, true);
+    EXPECT_TRUE(chained(regions[0]));
+
+    LXIScaleRegions(regions, 0.25, 0.1, 0);
+    EXPECT_EQ(regions[0].Box, (TVQBoundBoxInt{-2, 0, 0, 0})); // -2.5 -> -2, 0.5 -> 0
+
+    TVQEntityInt arc = line(10, 0, 0, 10);
+    arc.Rad = 10;
+    arc.StartAngle = 0;
+    arc.EndAngle = std::numbers::pi / 2;
+    regions = {TVQRegionInt{}};
+    regions[0].Entities = {arc};
+    LXIScaleRegions(regions, -2, 2, 0);
+    const TVQEntityInt& m = regions[0].Entities[0];
+    EXPECT_EQ(m.X, -20);
+    EXPECT_EQ(m.Y2, 20);
+    EXPECT_EQ(m.Rad, -20);
+    EXPECT_NEAR(m.StartAngle, std::numbers::pi, 1e-12);
+    EXPECT_NEAR(m.EndAngle, std::numbers::pi / 2, 1e-12);
+}
