@@ -28,59 +28,81 @@ TPaths lineMesh(const TLXExtentsInt& box, double spacing, double angleDegrees) {
     return lines;
 }
 
+// Lines are cut by a scanline pass rather than a general clipper: every
+// edge of the area marks where it crosses each mesh line it spans, and a
+// line is inside where the edges' winding around it is not zero. Vertices
+// count on the side of their edge's half-open range, so no crossing is
+// counted twice.
 TPaths clipOrdered(const TPaths& mesh, const TPaths& area) {
-    if (mesh.empty()) return {};
-    TPaths pieces = clip::clipLines(mesh, area);
+    if (mesh.empty() || area.empty()) return {};
     const TPath& ref = mesh.front();
     const double lx = double(ref.back().X) - ref.front().X, ly = double(ref.back().Y) - ref.front().Y;
     const double len = std::hypot(lx, ly);
-    if (len == 0) return pieces;
+    if (len == 0) return {};
     const double ux = lx / len, uy = ly / len;
+    auto across = [&](double x, double y) { return -x * uy + y * ux; };
+    auto along = [&](double x, double y) { return x * ux + y * uy; };
 
-    struct Keyed {
-        long row;
-        double along;
-        TPath path;
+    std::vector<double> offsets;
+    offsets.reserve(mesh.size());
+    for (const TPath& line : mesh)
+        if (line.size() >= 2) offsets.push_back(across(double(line.front().X), double(line.front().Y)));
+    std::sort(offsets.begin(), offsets.end());
+
+    struct Crossing {
+        double at;
+        int winding;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(pieces.size());
-    for (TPath& p : pieces) {
-        if (p.size() < 2) continue;
-        double a0 = p.front().X * ux + p.front().Y * uy;
-        double a1 = p.back().X * ux + p.back().Y * uy;
-        if (a1 < a0) {
-            std::reverse(p.begin(), p.end());
-            std::swap(a0, a1);
-        }
-        const double across = -p.front().X * uy + p.front().Y * ux;
-        keyed.push_back({std::lround(across), a0, std::move(p)});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.row != b.row ? a.row < b.row : a.along < b.along;
-    });
-
-    // Rows may differ by a unit of rounding; treat close values as one row.
-    TPaths out;
-    out.reserve(keyed.size());
-    size_t i = 0;
-    bool reversed = false;
-    while (i < keyed.size()) {
-        size_t j = i + 1;
-        while (j < keyed.size() && std::labs(keyed[j].row - keyed[i].row) <= 2)
-            ++j;
-        std::sort(keyed.begin() + long(i), keyed.begin() + long(j),
-                  [](const Keyed& a, const Keyed& b) { return a.along < b.along; });
-        if (reversed) {
-            for (size_t k = j; k-- > i;) {
-                std::reverse(keyed[k].path.begin(), keyed[k].path.end());
-                out.push_back(std::move(keyed[k].path));
+    std::vector<std::vector<Crossing>> crossings(offsets.size());
+    for (const TPath& path : area) {
+        const size_t n = path.size();
+        for (size_t i = 0; i < n; ++i) {
+            const TIntPoint& p = path[i];
+            const TIntPoint& q = path[(i + 1) % n];
+            const double a0 = across(double(p.X), double(p.Y)), a1 = across(double(q.X), double(q.Y));
+            if (a0 == a1) continue;
+            const double lo = std::min(a0, a1), hi = std::max(a0, a1);
+            auto k = std::lower_bound(offsets.begin(), offsets.end(), lo);
+            const double b0 = along(double(p.X), double(p.Y)), b1 = along(double(q.X), double(q.Y));
+            for (; k != offsets.end() && *k < hi; ++k) {
+                const double t = (*k - a0) / (a1 - a0);
+                crossings[size_t(k - offsets.begin())].push_back({b0 + t * (b1 - b0), a1 > a0 ? 1 : -1});
             }
-        } else {
-            for (size_t k = i; k < j; ++k)
-                out.push_back(std::move(keyed[k].path));
         }
+    }
+
+    TPaths out;
+    bool reversed = false;
+    for (size_t k = 0; k < offsets.size(); ++k) {
+        auto& row = crossings[k];
+        if (row.size() < 2) continue;
+        std::sort(row.begin(), row.end(), [](const Crossing& a, const Crossing& b) { return a.at < b.at; });
+        TPaths pieces;
+        int winding = 0;
+        double from = 0;
+        for (const Crossing& c : row) {
+            const int before = winding;
+            winding += c.winding;
+            if (before == 0 && winding != 0)
+                from = c.at;
+            else if (before != 0 && winding == 0 && c.at > from) {
+                const double o = offsets[k];
+                auto point = [&](double b) {
+                    return TIntPoint{std::llround(b * ux - o * uy), std::llround(b * uy + o * ux), 0};
+                };
+                TPath piece{point(from), point(c.at)};
+                if (piece[0] != piece[1]) pieces.push_back(std::move(piece));
+            }
+        }
+        if (pieces.empty()) continue;
+        if (reversed) {
+            std::reverse(pieces.begin(), pieces.end());
+            for (TPath& piece : pieces)
+                std::reverse(piece.begin(), piece.end());
+        }
+        for (TPath& piece : pieces)
+            out.push_back(std::move(piece));
         reversed = !reversed;
-        i = j;
     }
     return out;
 }

@@ -1,6 +1,10 @@
 #include "lx/gcode/block_writer.h"
 #include "lx/post/number_format.h"
 
+#include <charconv>
+#include <cmath>
+#include <regex>
+
 namespace lx::gcode {
 namespace {
 
@@ -25,10 +29,33 @@ void builtIn(TVQPostProcessor& post) {
     post.Scripts = {feed, feed, rapid, rapid};
 }
 
+// Digits of a form that printf would write exactly like a fixed
+// to_chars ("%.4f", "%1.4f"), else -1. Millions of numbers go through
+// here, and printf with its locale look-ups is the slow part.
+int fixedDigits(const std::string& form) {
+    static const std::regex plain("%1?\\.([0-9]{1,2})f");
+    std::smatch m;
+    if (!std::regex_match(form, m, plain)) return -1;
+    return std::stoi(m[1].str());
+}
+
 } // namespace
 
 BlockWriter::BlockWriter(const TVQPostProcessor& post) : fPost(post) {
     if (!usable(fPost)) builtIn(fPost);
+    for (const TVQToken& token : fPost.TokenDef)
+        fFixedDigits.push_back(fixedDigits(token.Form.empty() ? "%1.4f" : token.Form));
+}
+
+std::string BlockWriter::format(size_t token, double value) const {
+    if (const int digits = fFixedDigits[token]; digits >= 0 && std::isfinite(value)) {
+        char buffer[64];
+        const auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+        if (ec == std::errc()) return std::string(buffer, end);
+    }
+    const TVQToken& t = fPost.TokenDef[token];
+    return FormatNumber(t.Form.empty() ? "%1.4f" : t.Form, value).value_or(std::string());
 }
 
 std::string BlockWriter::block(size_t script, const std::map<int32_t, double>& values) {
@@ -44,16 +71,17 @@ std::string BlockWriter::block(size_t script, const std::map<int32_t, double>& v
         const TVQToken& token = fPost.TokenDef[static_cast<size_t>(code.TokenIndex)];
         const auto value = values.find(token.Valu);
         if (value == values.end()) continue;
-        const auto text = FormatNumber(token.Form.empty() ? "%1.4f" : token.Form, value->second);
-        if (!text) continue;
+        const std::string text = format(static_cast<size_t>(code.TokenIndex), value->second);
+        if (text.empty()) continue;
         if (code.Modal) {
             auto& last = fModal[token.Addres];
-            if (last == *text) continue;
-            last = *text;
+            if (last == text) continue;
+            last = text;
         } else {
-            fModal[token.Addres] = *text;
+            fModal[token.Addres] = text;
         }
-        line += token.Addres + *text;
+        line += token.Addres;
+        line += text;
     }
     return line;
 }

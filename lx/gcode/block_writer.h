@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace lx::gcode {
 
@@ -32,7 +33,10 @@ public:
     std::string block(size_t script, const std::map<int32_t, double>& values);
 
 private:
+    std::string format(size_t token, double value) const;
+
     TVQPostProcessor fPost;
+    std::vector<int> fFixedDigits;             // per token: digits of a plain "%1.Nf", else -1
     std::map<std::string, std::string> fModal; // last text written per address
 };
 

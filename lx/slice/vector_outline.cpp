@@ -152,8 +152,13 @@ void LXIFilterRegions(TVQRegionArrayInt& regions, TVQLXParameters pars, int32_t 
 // Loops inside an odd number of others are holes.
 void LXProcessModelOutlines(TPolyTree& outline, const TVQRegionArrayInt& regions) {
     ClipperLib::Clipper c;
-    for (const TVQRegionInt& r : regions)
-        c.AddPath(toClipper(clip::regionToPath(r)), ClipperLib::ptSubject, true);
+    for (const TVQRegionInt& r : regions) {
+        // Cutting a fine mesh leaves points a unit or less off a straight
+        // line; dropping them keeps the walls from stuttering.
+        ClipperLib::Path path = toClipper(clip::regionToPath(r));
+        ClipperLib::CleanPolygon(path, 1.5);
+        c.AddPath(path, ClipperLib::ptSubject, true);
+    }
     ClipperLib::PolyTree tree;
     c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     outline = fromClipper(tree, outline.Depth);
