@@ -40,47 +40,71 @@ double distanceToSegment(const PmCartesian& p, const PmCartesian& a, const PmCar
     return pmDistance(p, pmAdd(a, pmScale(ab, t)));
 }
 
-// The programmed path of one move as a fine polyline in xyz.
-std::vector<PmCartesian> tracePath(const PmCartesian& from, const TNMLCommand& c) {
-    std::vector<PmCartesian> pts{from};
-    if (c.CommandType != ctFileArc) {
-        pts.push_back(c.EndPos.tran);
-        return pts;
-    }
+// The programmed xyz path of one move: a straight line or a circle, helix or
+// spiral evaluated independently of the planner's stepping.
+struct Move {
+    bool isArc = false;
+    PmCartesian from, to;
     PmCircle circle;
-    PmPose s, e;
-    s.tran = from;
-    e.tran = c.EndPos.tran;
-    pmCircleSetup(&circle, s, e, c.Center, c.Normal, c.Turn);
-    const int n = std::max(64, static_cast<int>(circle.angle * circle.radius / 0.005));
-    for (int i = 1; i <= n; ++i) {
+
+    PmCartesian at(double phi) const {
         PmPose p;
-        pmCirclePointAt(circle, circle.angle * i / n, &p);
-        pts.push_back(p.tran);
+        pmCirclePointAt(circle, phi, &p);
+        return p.tran;
     }
-    return pts;
-}
+    double distance(const PmCartesian& p) const {
+        if (!isArc) return distanceToSegment(p, from, to);
+        // Coarse samples find the nearest stretch, a ternary search refines it.
+        const int n = std::max(32, static_cast<int>(circle.angle * circle.radius / 0.2));
+        const double step = circle.angle / n;
+        int bestI = 0;
+        double best = 1e300;
+        for (int i = 0; i <= n; ++i) {
+            const double d = pmDistance(p, at(step * i));
+            if (d < best) best = d, bestI = i;
+        }
+        double lo = std::max(0.0, step * (bestI - 1)), hi = std::min(circle.angle, step * (bestI + 1));
+        for (int k = 0; k < 60; ++k) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (pmDistance(p, at(m1)) < pmDistance(p, at(m2)))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        return std::min(best, pmDistance(p, at((lo + hi) / 2)));
+    }
+};
 
 struct PathModel {
-    std::vector<std::vector<PmCartesian>> moves; // index = NMLid - 1; empty for non-moves
+    std::vector<Move> moves; // index = NMLid - 1; no moves for other commands
+    std::vector<bool> isMove;
 
     explicit PathModel(const Program& program) {
         PmCartesian at{};
         for (const TNMLCommand& c : program.commands) {
-            if (c.CommandType == ctFileLine || c.CommandType == ctFileArc) {
-                moves.push_back(tracePath(at, c));
+            Move m;
+            const bool moving = c.CommandType == ctFileLine || c.CommandType == ctFileArc;
+            if (moving) {
+                m.from = at;
+                m.to = c.EndPos.tran;
+                m.isArc = c.CommandType == ctFileArc;
+                if (m.isArc) {
+                    PmPose s, e;
+                    s.tran = m.from;
+                    e.tran = m.to;
+                    pmCircleSetup(&m.circle, s, e, c.Center, c.Normal, c.Turn);
+                }
                 at = c.EndPos.tran;
-            } else {
-                moves.emplace_back();
             }
+            moves.push_back(m);
+            isMove.push_back(moving);
         }
     }
     // Distance from p to the moves near the executing one.
     double deviation(const PmCartesian& p, int id) const {
         double best = 1e300;
         for (int m = std::max(0, id - 3); m < std::min<int>(moves.size(), id + 2); ++m)
-            for (size_t i = 1; i < moves[m].size(); ++i)
-                best = std::min(best, distanceToSegment(p, moves[m][i - 1], moves[m][i]));
+            if (isMove[m]) best = std::min(best, moves[m].distance(p));
         return best;
     }
 };
