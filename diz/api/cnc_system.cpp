@@ -45,8 +45,9 @@ EmcPose toEmcPose(const TNMLPos& p) {
 
 } // namespace
 
-TCNCSystem::TCNCSystem() {
-    TSystemParts parts = CreateSystemParts();
+TCNCSystem::TCNCSystem() : TCNCSystem(CreateSystemParts()) {}
+
+TCNCSystem::TCNCSystem(TSystemParts parts) {
     fGCode = std::move(parts.Interpreter);
     fNML = std::move(parts.Canonical);
     fPlanner = std::make_unique<TNMLPostProcessor>();
@@ -513,10 +514,11 @@ TCNCSystem& CreateCNCSystem() {
     return *gSystem;
 }
 
-void DestroyCNCSystemForTests() {
+void ReplaceCNCSystemForTests(std::unique_ptr<TCNCSystem> system) {
     std::lock_guard<std::mutex> lock(gSystemLock);
     gSystemPtr.store(nullptr);
-    gSystem.reset();
+    gSystem = std::move(system);
+    gSystemPtr.store(gSystem.get());
 }
 
 } // namespace diz

@@ -18,6 +18,8 @@ namespace diz {
 class TNMLPostProcessor;
 class TControllerDriver;
 class TNMLInterface;
+class TGCodeInterpreterNew;
+class TBaseToolLibrary;
 
 // Program state the canonical layer keeps for the interpreter status export.
 struct TCanonicalStatus {
@@ -39,9 +41,6 @@ struct TCanonicalStatus {
 class TCanonicalPort {
 public:
     virtual ~TCanonicalPort() = default;
-    // The canonical layer behind the port, for the exports and the
-    // interpreter that issue canonical operations; null for a stand-in.
-    virtual TNMLInterface* Layer() { return nullptr; }
     virtual void SetPlanner(TNMLPostProcessor* planner) = 0;
     virtual void Reset() = 0;
     virtual void ClearExtents() = 0;
@@ -63,6 +62,8 @@ public:
     virtual int GetCurrentAxisBacklash(int gcID, int axis) const = 0;
     virtual int GetRunningAxisBacklash(int gcID, int axis) const = 0;
     virtual TCanonicalStatus InterpStatus() const = 0;
+    // The real layer behind this port, for the command exports; null for a stand-in.
+    virtual TNMLInterface* Layer() { return nullptr; }
 };
 
 class TInterpreterPort {
@@ -77,6 +78,8 @@ public:
     virtual TCNCTool rs274ngc_GetTool(int num) = 0;
     virtual int rs274ngc_read_tool_table(const std::string& fileName) = 0;
     virtual int rs274ngc_SetMaxTooling(int numTools, int numSpindles) = 0;
+    // The real interpreter behind this port, for the command exports; null for a stand-in.
+    virtual TGCodeInterpreterNew* Interpreter() { return nullptr; }
 };
 
 struct TSpindleLimits {
@@ -92,6 +95,8 @@ public:
     virtual TCNCTool ToolInSlot(int slot) const = 0;
     virtual TSpindleLimits CurrentSpindleLimits() const = 0;
     virtual int SaveToFile(const std::string& fileName) = 0;
+    // The real tool library behind this port; null for a stand-in.
+    virtual TBaseToolLibrary* Library() { return nullptr; }
 };
 
 struct TSystemParts {
