@@ -318,3 +318,25 @@ TEST(PlannerDispatch, NextLineStartsFromTheSetCurrentPosition) {
         EXPECT_EQ(out.EndPos.tran.x, 5);
     EXPECT_EQ(rig.driver.sent.back().EndPos.tran.y, 15);
 }
+
+TEST(PlannerDispatch, FullRingRefusesWithItsOwnResult) {
+    PlannerRig rig;
+    Program p = zigZag(23);
+    for (int i = 0; i < 22; ++i)
+        ASSERT_EQ(rig.planner.tpAddNMLCommand(p.commands[i]), tpOk) << i;
+    EXPECT_TRUE(rig.planner.tpFull());
+    EXPECT_EQ(rig.planner.tpAddNMLCommand(p.commands[22]), tpQueueFull);
+    EXPECT_EQ(rig.planner.QueueLength(), 22);
+}
+
+TEST(PlannerDispatch, ProbeLineGoesOutWholeToo) {
+    PlannerRig rig;
+    Program p;
+    p.line({0, 0, -5}, ctProbeLine);
+    rig.runAndDrain(p);
+    ASSERT_EQ(rig.driver.sent.size(), 1u);
+    EXPECT_EQ(rig.driver.sent[0].ComCode, ncStraightMove);
+    EXPECT_EQ(rig.driver.sent[0].CommandType, ctProbeLine);
+    EXPECT_EQ(rig.driver.sent[0].DeltaPos.tran.z, -5);
+    EXPECT_EQ(rig.planner.GetCurrentDeltaPosition().tran.z, -5);
+}
