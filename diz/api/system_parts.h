@@ -62,8 +62,6 @@ public:
     virtual int GetCurrentAxisBacklash(int gcID, int axis) const = 0;
     virtual int GetRunningAxisBacklash(int gcID, int axis) const = 0;
     virtual TCanonicalStatus InterpStatus() const = 0;
-    // The real layer behind this port, for the command exports; null for a stand-in.
-    virtual TNMLInterface* Layer() { return nullptr; }
 };
 
 class TInterpreterPort {

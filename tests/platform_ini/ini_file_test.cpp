@@ -4,6 +4,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <unistd.h>
 
 #include "ini/ini_file.h"
@@ -44,20 +45,29 @@ TEST(IniFile, NumbersWithDefaults) {
         EXPECT_EQ(ini.readDouble("S", c.key, -1), c.expected) << c.key;
 }
 
+struct DecimalComma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST(IniFile, NumbersIgnoreTheLocale) {
-    // A locale with a decimal comma must change neither reading nor writing.
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const bool haveComma = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8");
+    // A global locale with a decimal comma must change neither reading nor
+    // writing; the C locale is switched too where such a locale is installed.
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "fr_FR.UTF-8");
     IniFile ini;
     ini.writeDouble("S", "v", 0.1);
     ini.writeDouble("S", "w", -1234.5);
-    EXPECT_EQ(ini.readString("S", "v", ""), "0.1");
-    EXPECT_EQ(ini.readString("S", "w", ""), "-1234.5");
-    ini.parse(ini.text());
-    EXPECT_EQ(ini.readDouble("S", "v", 0), 0.1);
-    std::setlocale(LC_ALL, saved.c_str());
-    if (!haveComma) GTEST_SKIP() << "no decimal-comma locale installed; checked in the C locale only";
+    const std::string v = ini.readString("S", "v", "");
+    const std::string w = ini.readString("S", "w", "");
+    IniFile again;
+    again.parse(ini.text());
+    const double back = again.readDouble("S", "v", 0);
+    std::setlocale(LC_ALL, savedC.c_str());
+    std::locale::global(previous);
+    EXPECT_EQ(v, "0.1");
+    EXPECT_EQ(w, "-1234.5");
+    EXPECT_EQ(back, 0.1);
 }
 
 TEST(IniFile, WrittenDoublesReadBackExactly) {
