@@ -41,6 +41,9 @@ struct TCanonicalStatus {
 class TCanonicalPort {
 public:
     virtual ~TCanonicalPort() = default;
+    // The canonical layer behind the port, for the exports and the
+    // interpreter that issue canonical operations; null for a stand-in.
+    virtual TNMLInterface* Layer() { return nullptr; }
     virtual void SetPlanner(TNMLPostProcessor* planner) = 0;
     virtual void Reset() = 0;
     virtual void ClearExtents() = 0;
