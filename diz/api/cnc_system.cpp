@@ -63,10 +63,16 @@ TCNCSystem::TCNCSystem(TSystemParts parts) {
 }
 
 TCNCSystem::~TCNCSystem() {
-    // The parts refer to each other; unhook before they go.
+    // The parts refer to each other: the interpreter uses the canonical layer
+    // and the tool library, the layer the planner, the planner the driver,
+    // and the driver the machine definition. Free them users first.
+    fGCode.reset();
     fNML->SetPlanner(nullptr);
-    fPlanner->SetHardware(nullptr);
-    fHardware->SetMachineDef(nullptr);
+    fNML.reset();
+    fPlanner.reset();
+    fHardware.reset();
+    fToolLibrary.reset();
+    fMachineDef.reset();
 }
 
 TControllerDriver* TCNCSystem::Controller() const {

@@ -18,5 +18,6 @@ TEST(AbstractDriver, DoesNothingAndReportsSuccess) {
     EXPECT_EQ(hw.Status(), nullptr);
     EXPECT_TRUE(hw.Desc9().empty());
     for (const TNMLPosInt& p : {hw.GetPositionSteps(), hw.GetProbedPositionSteps()})
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(p[i], 0) << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(p[i], 0) << i;
 }
