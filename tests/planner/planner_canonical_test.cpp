@@ -5,6 +5,9 @@
 
 #include "diz/core/machine_definition.h"
 #include "diz/core/nml_interface.h"
+#include "diz/interp/gcode_file_text.h"
+#include "diz/interp/gcode_interpreter.h"
+#include "diz/interp/tool_library.h"
 #include "planner_fixture.h"
 
 using namespace planner_test;
@@ -83,4 +86,54 @@ TEST(PlannerCanonical, RefusalReachesTheCaller) {
     other.ComOptions = coQueued; // an arc that is not part of a file job
     EXPECT_EQ(rig.layer.ARC_FEED(10, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, other), tpRefused);
     EXPECT_EQ(rig.planner.LastResult(), tpRefused);
+}
+
+TEST(PlannerCanonical, GCodeProgramGivesAnObedientPositionStream) {
+    CanonicalRig rig;
+    TBaseToolLibrary tools;
+    TGCodeInterpreterNew interp;
+    interp.SetNML(&rig.layer);
+    interp.SetToolLibrary(&tools);
+    ASSERT_EQ(interp.rs274ngc_init(), 0);
+
+    const std::u16string program = u"G21 G90 G17 G64 P0.05\n"
+                                   u"F1500\n"
+                                   u"G1 X10 Y0\n"
+                                   u"G1 X10 Y10\n"
+                                   u"G2 X20 Y10 I5 J0\n"
+                                   u"G3 X30 Y10 I5 J0\n"
+                                   u"G1 X30 Y0 Z-1\n"
+                                   u"G2 X30 Y0 Z-2 I-5 J0\n"
+                                   u"G4 P0.2\n"
+                                   u"G1 X12.5 Y3.25 Z-0.5\n";
+    const std::vector<std::u16string> lines = split_gcode_lines(program);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TNMLid id;
+        id.GCid = static_cast<int32_t>(i) + 1;
+        id.ComOptions = coFileJob;
+        ASSERT_EQ(interp.ReadAndExecute(lines[i].c_str(), id), 0) << "line " << i + 1;
+    }
+    rig.planner.DrainBuffer();
+    ASSERT_TRUE(rig.planner.IsDone());
+
+    const double feed = 25, accel = 400, cycle = 0.001;
+    double lastSpeed = 0;
+    int lastLine = 0, positions = 0;
+    EmcPose last;
+    for (const TNMLCommand& c : rig.driver.sent) {
+        if (c.ComCode != ncPosition) continue;
+        ++positions;
+        const double speed = pmDistance(c.EndPos.tran, last.tran) / cycle;
+        EXPECT_LE(speed, feed + 1e-6);
+        EXPECT_LE(std::fabs(speed - lastSpeed), accel * cycle + 1e-6);
+        EXPECT_GE(c.ID.GCid, lastLine); // lines run in order
+        lastLine = c.ID.GCid;
+        lastSpeed = speed;
+        last = c.EndPos;
+    }
+    EXPECT_GT(positions, 3000);
+    EXPECT_EQ(last.tran.x, 12.5);
+    EXPECT_EQ(last.tran.y, 3.25);
+    EXPECT_EQ(last.tran.z, -0.5);
+    EXPECT_EQ(rig.planner.TermTolerance(), 0.05);
 }
