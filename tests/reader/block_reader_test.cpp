@@ -25,37 +25,63 @@ const std::string kFlagged = "abcijkruvwxyz";
 
 int* flag_of(blockStruct& b, char letter) {
     switch (letter) {
-    case 'a': return &b.a_flag;
-    case 'b': return &b.b_flag;
-    case 'c': return &b.c_flag;
-    case 'i': return &b.i_flag;
-    case 'j': return &b.j_flag;
-    case 'k': return &b.k_flag;
-    case 'r': return &b.r_flag;
-    case 'u': return &b.u_flag;
-    case 'v': return &b.v_flag;
-    case 'w': return &b.w_flag;
-    case 'x': return &b.x_flag;
-    case 'y': return &b.y_flag;
-    default: return &b.z_flag;
+    case 'a':
+        return &b.a_flag;
+    case 'b':
+        return &b.b_flag;
+    case 'c':
+        return &b.c_flag;
+    case 'i':
+        return &b.i_flag;
+    case 'j':
+        return &b.j_flag;
+    case 'k':
+        return &b.k_flag;
+    case 'r':
+        return &b.r_flag;
+    case 'u':
+        return &b.u_flag;
+    case 'v':
+        return &b.v_flag;
+    case 'w':
+        return &b.w_flag;
+    case 'x':
+        return &b.x_flag;
+    case 'y':
+        return &b.y_flag;
+    default:
+        return &b.z_flag;
     }
 }
 
 double number_of(const blockStruct& b, char letter) {
     switch (letter) {
-    case 'a': return b.a_number;
-    case 'b': return b.b_number;
-    case 'c': return b.c_number;
-    case 'i': return b.i_number;
-    case 'j': return b.j_number;
-    case 'k': return b.k_number;
-    case 'r': return b.r_number;
-    case 'u': return b.u_number;
-    case 'v': return b.v_number;
-    case 'w': return b.w_number;
-    case 'x': return b.x_number;
-    case 'y': return b.y_number;
-    default: return b.z_number;
+    case 'a':
+        return b.a_number;
+    case 'b':
+        return b.b_number;
+    case 'c':
+        return b.c_number;
+    case 'i':
+        return b.i_number;
+    case 'j':
+        return b.j_number;
+    case 'k':
+        return b.k_number;
+    case 'r':
+        return b.r_number;
+    case 'u':
+        return b.u_number;
+    case 'v':
+        return b.v_number;
+    case 'w':
+        return b.w_number;
+    case 'x':
+        return b.x_number;
+    case 'y':
+        return b.y_number;
+    default:
+        return b.z_number;
     }
 }
 
@@ -111,11 +137,15 @@ void check(const Case& c) {
     }
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class BlockReaderTable : public testing::TestWithParam<Case> {};
 
-TEST_P(BlockReaderTable, ReadsLine) { check(GetParam()); }
+TEST_P(BlockReaderTable, ReadsLine) {
+    check(GetParam());
+}
 
 const std::vector<Case> kWords = {
     {"G1 X1 Y2", 0, "g1=10 x=1 y=2"},
@@ -296,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(OWords, BlockReaderTable, testing::ValuesIn(kOWords));
 
 TEST(BlockReader, CallTakesAtMostThirtyArguments) {
     std::string line = "o5call";
-    for (int i = 1; i <= 31; ++i) line += "[" + std::to_string(i) + "]";
+    for (int i = 1; i <= 31; ++i)
+        line += "[" + std::to_string(i) + "]";
     ASSERT_LT(line.size(), 256u);
     ReaderFixture f;
     EXPECT_EQ(f.read(line), gcerr::NoWord); // the 31st "[" starts no word
