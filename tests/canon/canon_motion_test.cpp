@@ -130,9 +130,9 @@ TEST_F(CanonMotion, MaskedFeeds) {
 
 TEST_F(CanonMotion, StepMovesCarryStepsAndLeaveTheEndPoint) {
     const TAxes pos{100, 200, 300, 400, 0, 0, 0, 0, 0};
-    nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 5, pos, Id(coFileJob), true);
+    nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 5, pos, Id(coDirect), true);
     EXPECT_EQ(Last().ComCode, 71);
-    EXPECT_EQ(Last().CommandType, 1);
+    EXPECT_EQ(Last().CommandType, 4);
     EXPECT_EQ(Last().Axes, (TAxes{100, 0, 300, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Last().FeedMMSec, 5000);
     EXPECT_EQ(Last().AccMMSecSec, 20000);
@@ -141,8 +141,17 @@ TEST_F(CanonMotion, StepMovesCarryStepsAndLeaveTheEndPoint) {
     TNMLPos end;
     nml.GetEndpointWithOffsets(end);
     EXPECT_EQ(end.x, 0);
-    nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 5, pos, Id(coDirect), false);
-    EXPECT_EQ(Last().CommandType, 4);
+}
+
+TEST_F(CanonMotion, MovesWithoutAnEndPositionAreNotQueued) {
+    const TAxes pos{100};
+    for (int32_t options : {1, 3, 5}) {
+        EXPECT_EQ(nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 1, pos, Id(options), false), ResultRefused);
+        EXPECT_EQ(nml.RESTORE_POSITION(10, 7, Id(options)), ResultRefused);
+    }
+    EXPECT_TRUE(planner.sent.empty());
+    EXPECT_EQ(nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 1, pos, Id(coCheckOnly), false), 0);
+    EXPECT_EQ(Last().ComCode, 71);
 }
 
 // The sweep shows in the velocity when a slow A axis sets the time.
