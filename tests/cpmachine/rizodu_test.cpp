@@ -72,6 +72,18 @@ TEST_F(RizoduPty, PendantErrorsAndAbsence) {
     EXPECT_TRUE(link->LCDdisconnected());
 }
 
+TEST_F(RizoduPty, PortLostDuringIdentificationIsNoConnection) {
+    TSimOptions vanish;
+    vanish.VanishAfter = 9; // the search and the serial-number query are answered
+    StartSim(vanish);
+    link = std::make_unique<Trizodu>(qzv, dialogs);
+    Relax(link->comport());
+    EXPECT_FALSE(link->comportConnect());
+    EXPECT_FALSE(link->Active());
+    EXPECT_FALSE(link->PortOpen());
+    EXPECT_EQ(link->ControllerID(), "6699");
+}
+
 TEST_F(RizoduPty, NoDeviceMeansNotConnected) {
     TSimOptions silent;
     silent.SilentAfter = 0;
