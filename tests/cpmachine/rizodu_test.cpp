@@ -191,6 +191,11 @@ TEST_F(RizoduPty, SetsAndZeroesCoordinates) {
     EXPECT_TRUE(link->setCoordtoZero("A"));
     EXPECT_EQ(TakeReceived(), "$BCW=0 ?\r\r?\r\r");
 
+    SetLocaleDecimalSeparator(u',');
+    EXPECT_TRUE(link->setCoord("Y", "0,5"));
+    EXPECT_EQ(TakeReceived(), "$BCY=0.5 ?\r\r?\r\r");
+    SetLocaleDecimalSeparator(u'.');
+
     qzv.UnitSize = EuMillimeter;
     EXPECT_TRUE(link->setCoord("X", "25,4"));
     EXPECT_EQ(TakeReceived(), "$BCX=1 ?\r\r?\r\r");
