@@ -74,6 +74,9 @@ void LXPostAndSaveGCode(const TVQRegionArray& regions, const std::filesystem::pa
 void LXCloseGCodeFile(const std::filesystem::path& fileName, TVQPostProcessor post);
 
 // ---- Region tools ----
+// Scales about the origin, coordinates rounded half to even; a negative
+// factor mirrors. Arcs stay arcs only when |sx| = |sy|. The program passes 0
+// as option, which has no effect here.
 void LXIScaleRegions(TVQRegionArrayInt& regions, double sx, double sy, int32_t option);
 void LXITranslateRegions(TVQRegionArrayInt& regions, int32_t dx, int32_t dy);
 // Reverses every closed region whose winding differs from direction

@@ -1,5 +1,6 @@
 #include "diz/api/system_parts.h"
 
+#include "diz/api/canonical_port.h"
 #include "diz/core/controller_driver.h"
 #include "diz/core/nml_post_processor.h"
 
@@ -8,31 +9,6 @@ namespace diz {
 namespace {
 
 // Stand-ins until the real parts are wired in below.
-class TIdleCanonical : public TCanonicalPort {
-public:
-    void SetPlanner(TNMLPostProcessor*) override {}
-    void Reset() override {}
-    void ClearExtents() override {}
-    TMachineExtents CutExtents() const override { return {}; }
-    void SyncWithHardware(const THardwareStatusStructure&) override {}
-    TNMLPos GetEndpointWithOffsets() const override { return {}; }
-    double TO_EXT_LEN(double mm) const override { return mm; }
-    void SET_WORKING_DIRECTORY(const std::string&) override {}
-    void SET_BASE_FREQUENCIES(int, int, int, int, const TNMLid&) override {}
-    void ESTOP(const TNMLid&) override {}
-    void RESET_ESTOP_PIN(const TNMLid&) override {}
-    void SetSoftLimitStyle(int) override {}
-    std::string Error() const override { return {}; }
-    bool ProgramMessage(int, std::string&) const override { return false; }
-    int GetCurrentAxisBacklash(int, int) const override { return 0; }
-    int GetRunningAxisBacklash(int, int) const override { return 0; }
-    TCanonicalStatus InterpStatus() const override {
-        TCanonicalStatus s;
-        s.ActiveGCodes.fill(-1);
-        return s;
-    }
-};
-
 class TIdleInterpreter : public TInterpreterPort {
 public:
     int rs274ngc_init() override { return 0; }
@@ -65,7 +41,7 @@ public:
 
 TSystemParts CreateSystemParts() {
     TSystemParts parts;
-    parts.Canonical = std::make_unique<TIdleCanonical>();
+    parts.Canonical = std::make_unique<TCanonicalLayerPort>();
     parts.ToolLibrary = std::make_unique<TIdleToolLibrary>();
     parts.Interpreter = std::make_unique<TIdleInterpreter>();
     return parts;

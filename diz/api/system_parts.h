@@ -17,6 +17,9 @@ namespace diz {
 
 class TNMLPostProcessor;
 class TControllerDriver;
+class TNMLInterface;
+class TGCodeInterpreterNew;
+class TBaseToolLibrary;
 
 // Program state the canonical layer keeps for the interpreter status export.
 struct TCanonicalStatus {
@@ -38,6 +41,9 @@ struct TCanonicalStatus {
 class TCanonicalPort {
 public:
     virtual ~TCanonicalPort() = default;
+    // The canonical layer behind the port, for the exports and the
+    // interpreter that issue canonical operations; null for a stand-in.
+    virtual TNMLInterface* Layer() { return nullptr; }
     virtual void SetPlanner(TNMLPostProcessor* planner) = 0;
     virtual void Reset() = 0;
     virtual void ClearExtents() = 0;
@@ -73,6 +79,8 @@ public:
     virtual TCNCTool rs274ngc_GetTool(int num) = 0;
     virtual int rs274ngc_read_tool_table(const std::string& fileName) = 0;
     virtual int rs274ngc_SetMaxTooling(int numTools, int numSpindles) = 0;
+    // The real interpreter behind this port, for the command exports; null for a stand-in.
+    virtual TGCodeInterpreterNew* Interpreter() { return nullptr; }
 };
 
 struct TSpindleLimits {
@@ -88,6 +96,8 @@ public:
     virtual TCNCTool ToolInSlot(int slot) const = 0;
     virtual TSpindleLimits CurrentSpindleLimits() const = 0;
     virtual int SaveToFile(const std::string& fileName) = 0;
+    // The real tool library behind this port; null for a stand-in.
+    virtual TBaseToolLibrary* Library() { return nullptr; }
 };
 
 struct TSystemParts {

@@ -305,6 +305,8 @@ protected:
     // Builds, numbers and sends a record with no fields beyond its code.
     int32_t SendSimple(int32_t code, const TNMLid& ID, int32_t ComType = ctNonMotion);
     int32_t SendOutputBit(int32_t pin, bool on, const TNMLid& ID);
+    int32_t SetAxisPositionMM(const std::array<double, AxisCount>& v, uint16_t AxisFlags, const TNMLid& ID);
+    void PlanLaserAxes(const TNMLPos& target, double& vX, double& aX, double& vY, double& aY) const;
 
 private:
     int32_t fSoftLimitStyle = 0;

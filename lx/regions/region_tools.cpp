@@ -56,7 +56,46 @@ void reverseEntity(TVQEntityInt& e) {
     }
 }
 
+int32_t scaled(int32_t value, double factor) {
+    const double v = std::nearbyint(value * factor);
+    return static_cast<int32_t>(
+        std::clamp<double>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void scaleBox(TVQBoundBoxInt& box, double sx, double sy) {
+    const int32_t x1 = scaled(box.xmin, sx), x2 = scaled(box.xmax, sx);
+    const int32_t y1 = scaled(box.ymin, sy), y2 = scaled(box.ymax, sy);
+    box = {std::min(x1, x2), std::min(y1, y2), std::max(y1, y2), std::max(x1, x2)};
+}
+
+// The angle of direction (cos a, sin a) after scaling by (sx, sy).
+double scaledAngle(double angle, double sx, double sy) {
+    return std::atan2(std::sin(angle) * sy, std::cos(angle) * sx);
+}
+
 } // namespace
+
+void LXIScaleRegions(TVQRegionArrayInt& regions, double sx, double sy, int32_t /*option*/) {
+    // A mirror (factors of opposite sign) turns every arc the other way.
+    const bool mirrored = (sx < 0) != (sy < 0);
+    for (TVQRegionInt& region : regions) {
+        scaleBox(region.Box, sx, sy);
+        for (TVQEntityInt& e : region.Entities) {
+            e.X = scaled(e.X, sx);
+            e.Y = scaled(e.Y, sy);
+            e.X2 = scaled(e.X2, sx);
+            e.Y2 = scaled(e.Y2, sy);
+            e.CentX = scaled(e.CentX, sx);
+            e.CentY = scaled(e.CentY, sy);
+            scaleBox(e.Box, sx, sy);
+            if (!e.isLine()) {
+                e.Rad *= std::abs(sx) * (mirrored ? -1 : 1); // arcs keep their shape only for |sx| = |sy|
+                e.StartAngle = scaledAngle(e.StartAngle, sx, sy);
+                e.EndAngle = scaledAngle(e.EndAngle, sx, sy);
+            }
+        }
+    }
+}
 
 void LXITranslateRegions(TVQRegionArrayInt& regions, int32_t dx, int32_t dy) {
     for (TVQRegionInt& region : regions) {

@@ -25,37 +25,63 @@ const std::string kFlagged = "abcijkruvwxyz";
 
 int* flag_of(blockStruct& b, char letter) {
     switch (letter) {
-    case 'a': return &b.a_flag;
-    case 'b': return &b.b_flag;
-    case 'c': return &b.c_flag;
-    case 'i': return &b.i_flag;
-    case 'j': return &b.j_flag;
-    case 'k': return &b.k_flag;
-    case 'r': return &b.r_flag;
-    case 'u': return &b.u_flag;
-    case 'v': return &b.v_flag;
-    case 'w': return &b.w_flag;
-    case 'x': return &b.x_flag;
-    case 'y': return &b.y_flag;
-    default: return &b.z_flag;
+    case 'a':
+        return &b.a_flag;
+    case 'b':
+        return &b.b_flag;
+    case 'c':
+        return &b.c_flag;
+    case 'i':
+        return &b.i_flag;
+    case 'j':
+        return &b.j_flag;
+    case 'k':
+        return &b.k_flag;
+    case 'r':
+        return &b.r_flag;
+    case 'u':
+        return &b.u_flag;
+    case 'v':
+        return &b.v_flag;
+    case 'w':
+        return &b.w_flag;
+    case 'x':
+        return &b.x_flag;
+    case 'y':
+        return &b.y_flag;
+    default:
+        return &b.z_flag;
     }
 }
 
 double number_of(const blockStruct& b, char letter) {
     switch (letter) {
-    case 'a': return b.a_number;
-    case 'b': return b.b_number;
-    case 'c': return b.c_number;
-    case 'i': return b.i_number;
-    case 'j': return b.j_number;
-    case 'k': return b.k_number;
-    case 'r': return b.r_number;
-    case 'u': return b.u_number;
-    case 'v': return b.v_number;
-    case 'w': return b.w_number;
-    case 'x': return b.x_number;
-    case 'y': return b.y_number;
-    default: return b.z_number;
+    case 'a':
+        return b.a_number;
+    case 'b':
+        return b.b_number;
+    case 'c':
+        return b.c_number;
+    case 'i':
+        return b.i_number;
+    case 'j':
+        return b.j_number;
+    case 'k':
+        return b.k_number;
+    case 'r':
+        return b.r_number;
+    case 'u':
+        return b.u_number;
+    case 'v':
+        return b.v_number;
+    case 'w':
+        return b.w_number;
+    case 'x':
+        return b.x_number;
+    case 'y':
+        return b.y_number;
+    default:
+        return b.z_number;
     }
 }
 
@@ -111,11 +137,15 @@ void check(const Case& c) {
     }
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class BlockReaderTable : public testing::TestWithParam<Case> {};
 
-TEST_P(BlockReaderTable, ReadsLine) { check(GetParam()); }
+TEST_P(BlockReaderTable, ReadsLine) {
+    check(GetParam());
+}
 
 const std::vector<Case> kWords = {
     {"G1 X1 Y2", 0, "g1=10 x=1 y=2"},
@@ -296,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(OWords, BlockReaderTable, testing::ValuesIn(kOWords));
 
 TEST(BlockReader, CallTakesAtMostThirtyArguments) {
     std::string line = "o5call";
-    for (int i = 1; i <= 31; ++i) line += "[" + std::to_string(i) + "]";
+    for (int i = 1; i <= 31; ++i)
+        line += "[" + std::to_string(i) + "]";
     ASSERT_LT(line.size(), 256u);
     ReaderFixture f;
     EXPECT_EQ(f.read(line), gcerr::NoWord); // the 31st "[" starts no word
@@ -322,6 +353,20 @@ TEST(BlockReader, LineNumberIsNotTakenWhileSkipping) {
     f.setup.skipping_o = 7;
     EXPECT_EQ(f.read("N10 G0"), gcerr::NoWord);
     EXPECT_EQ(f.read("O7 ENDIF"), 0);
+}
+
+TEST(BlockReader, ClearingKeepsAxisNumbersButNotFlags) {
+    ReaderFixture f;
+    ASSERT_EQ(f.read("G1 X5 I2 F100 M3 (note)"), 0);
+    clear_block(f.block);
+    EXPECT_EQ(f.block.x_flag, 0);
+    EXPECT_EQ(f.block.x_number, 5);
+    EXPECT_EQ(f.block.i_number, 2);
+    EXPECT_EQ(f.block.f_number, -1);
+    EXPECT_EQ(f.block.g_modes[1], -1);
+    EXPECT_EQ(f.block.m_modes[7], -1);
+    EXPECT_EQ(f.block.m_count, 0);
+    EXPECT_EQ(f.block.comment[0], u'\0');
 }
 
 TEST(BlockReader, CommentKeepsCaseAndLastOneWins) {

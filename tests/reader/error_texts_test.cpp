@@ -8,7 +8,8 @@ namespace {
 
 TEST(ErrorTexts, TableHas231EntriesAndLookupCovers3To230) {
     int entries = 0;
-    for (int code = 0; code < 300; ++code) entries += !interp_error_table_entry(code).empty();
+    for (int code = 0; code < 300; ++code)
+        entries += !interp_error_table_entry(code).empty();
     EXPECT_EQ(entries, 231);
     for (int code : {0, 1, 2}) {
         EXPECT_EQ(interp_error_table_entry(code), u"No error");
@@ -16,7 +17,8 @@ TEST(ErrorTexts, TableHas231EntriesAndLookupCovers3To230) {
     }
     EXPECT_EQ(interp_error_text(3), u"No error");
     EXPECT_EQ(interp_error_text(230), u"The End");
-    for (int code : {-1, 231, 100000}) EXPECT_EQ(interp_error_text(code), u"") << code;
+    for (int code : {-1, 231, 100000})
+        EXPECT_EQ(interp_error_text(code), u"") << code;
 }
 
 TEST(ErrorTexts, SpotChecks) {

@@ -30,6 +30,7 @@ TEST(LineCleaning, RefusesBadLines) {
         ReaderFixture f;
         EXPECT_EQ(f.read_text(c.line), c.code) << c.line;
         EXPECT_EQ(f.setup.sequence_number, 0) << c.line;
+        EXPECT_EQ(f.line[0], u'\0') << c.line;
     }
 }
 
@@ -65,7 +66,8 @@ TEST(LineCleaning, BlockDeleteAndEmptyLines) {
 
 TEST(LineCleaning, EndOfFileDependsOnPercent) {
     ReaderFixture f;
-    EXPECT_EQ(f.reader.read_text(nullptr, f.line, f.raw, f.lineLength), gcerr::FileEndedWithNoPercentSignOrProgramEnd);
+    EXPECT_EQ(f.reader.read_text(nullptr, f.line, f.raw, f.lineLength),
+              gcerr::FileEndedWithNoPercentSignOrProgramEnd);
     ASSERT_EQ(f.read("%"), 0);
     EXPECT_EQ(f.reader.read_text(nullptr, f.line, f.raw, f.lineLength), gcerr::FileEndedWithNoPercentSign);
 }
@@ -96,7 +98,8 @@ TEST(ModalTables, InitFillsGroups) {
     EXPECT_EQ(reader.ems[137], 137);
     EXPECT_EQ(reader.ems[200], -1);
     int known = 0;
-    for (int g : reader.gees) known += g != -1;
+    for (int g : reader.gees)
+        known += g != -1;
     // Codes per group 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17.
     EXPECT_EQ(known, 12 + 29 + 3 + 2 + 2 + 2 + 3 + 2 + 2 + 2 + 9 + 3 + 1 + 10 + 1 + 1);
 }

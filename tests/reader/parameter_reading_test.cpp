@@ -26,11 +26,16 @@ TEST(ParameterReading, NumberedRanges) {
         int code;
     };
     const Case cases[] = {
-        {"#0=1", gcerr::ParameterNumberOutOfRange},    {"#7999=1", gcerr::ParameterNumberOutOfRange},
-        {"#-1=1", gcerr::ParameterNumberOutOfRange},   {"#7998=1", 0},
-        {"X#0", 0},                                    {"X#7998", 0},
-        {"X#7999", gcerr::ParameterNumberOutOfRange},  {"X#-1", gcerr::ParameterNumberOutOfRange},
-        {"#1 2", gcerr::EqualSignMissingInParameterSetting}, {"#1.5=2", gcerr::NonIntegerValueForInteger},
+        {"#0=1", gcerr::ParameterNumberOutOfRange},
+        {"#7999=1", gcerr::ParameterNumberOutOfRange},
+        {"#-1=1", gcerr::ParameterNumberOutOfRange},
+        {"#7998=1", 0},
+        {"X#0", 0},
+        {"X#7998", 0},
+        {"X#7999", gcerr::ParameterNumberOutOfRange},
+        {"X#-1", gcerr::ParameterNumberOutOfRange},
+        {"#1 2", gcerr::EqualSignMissingInParameterSetting},
+        {"#1.5=2", gcerr::NonIntegerValueForInteger},
         {"#1=", gcerr::NoCharactersFoundInReadingRealValue},
     };
     for (const Case& c : cases) {
@@ -66,7 +71,8 @@ TEST(ParameterReading, PendingListsGrowPastFifty) {
 
     // The shortest named assignment has an empty name; 51 fill a whole line.
     std::string named;
-    for (int i = 0; i < 51; ++i) named += "#<>=1";
+    for (int i = 0; i < 51; ++i)
+        named += "#<>=1";
     ASSERT_EQ(named.size(), 255u);
     ASSERT_EQ(f.read(named), 0);
     EXPECT_EQ(f.setup.parameter_occurrence_string(), 51);

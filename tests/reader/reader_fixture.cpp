@@ -2,7 +2,9 @@
 
 namespace diz::test {
 
-ReaderFixture::ReaderFixture() { reader.Init(); }
+ReaderFixture::ReaderFixture() {
+    reader.Init();
+}
 
 int ReaderFixture::read_text(const std::string& text) {
     const std::u16string source = u16(text);

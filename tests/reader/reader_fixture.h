@@ -7,7 +7,9 @@
 
 namespace diz::test {
 
-inline std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+inline std::u16string u16(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 // A reader over its own setup, reading lines the way the interpreter does:
 // read_text, then a cleared block, then read_items.
