@@ -1,0 +1,67 @@
+#pragma once
+
+#include "panel_actions.h"
+#include "panel_view.h"
+#include "run_session.h"
+#include "serial_controller_link.h"
+#include "usb_machine_link.h"
+
+#include "controlpanel/machine/AxisRecords.h"
+#include "controlpanel/machine/QZV.h"
+
+#include <QString>
+
+namespace millora {
+
+// Finding a controller and keeping the window's controls and position
+// display in step with the connection: the serial link is asked first, the
+// USB machine (when there is one) second.
+class ConnectionController : public PanelActions {
+public:
+    // usb may be null: no USB machine object exists, its attempts are skipped.
+    ConnectionController(RunSession& session, SerialControllerLink& serial, UsbMachineLink* usb, TQZV& qzv,
+                         PanelView& view);
+
+    // Tries both links until one is active or the operator gives up.
+    void findController();
+    void findUsbMachine();
+    bool connectSerialController() override;
+    void connectUsbMachine();
+    void disconnectControllers();
+
+    void enableButtons(const QString& setName) override;
+    void disableAllButtons() override;
+    void showUnits();
+    void refreshPosition() override;
+    void callRefreshOnce() override;
+
+    bool serialActive() const override { return serial_.active(); }
+    bool usbActive() const override { return usb_ && usb_->active(); }
+
+    // Firmware update of the serial controller, offered when no controller
+    // answers; not wired until that function exists.
+    void setFirmwareUpdate(std::function<void()> update) { firmwareUpdate_ = std::move(update); }
+
+    const ControllerIdentity& identity() const { return identity_; }
+    const TXyza& position() const { return position_; }
+    const TXyza& lastPosition() const { return lastPosition_; }
+    const TXyza& crosshairPosition() const { return crosshair_; }
+
+private:
+    ControlSituation situation() const;
+
+    RunSession& s_;
+    SerialControllerLink& serial_;
+    UsbMachineLink* usb_;
+    TQZV& qzv_;
+    PanelView& view_;
+    std::function<void()> firmwareUpdate_;
+    ControllerIdentity identity_;
+    TXyza position_;
+    TXyza lastPosition_;
+    TXyza crosshair_;
+    qint64 lastRefreshAttemptMs_ = 0;
+    RunClock clock_;
+};
+
+} // namespace millora
