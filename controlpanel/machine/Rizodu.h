@@ -113,6 +113,8 @@ public:
     TComport& comport() { return *comport1; }
     TQZV& qzv() { return fQZV; }
 
+    // Replies collected by the last DetectTouchplate ("[PRB:...]" lines).
+    QString LastProbeReply;
     // Bounds of the touch-plate wait.
     std::uint32_t ProbeTimeoutMs = 120000;
     std::int32_t ProbeMaxRounds = 20000;

@@ -35,6 +35,9 @@ public:
     virtual bool Open(const std::string& path, std::string& error) = 0;
     virtual bool Configure(const TSerialLineSettings& settings, std::string& error) = 0;
     virtual bool IsOpen() const = 0;
+    // True after an error that means the device went away (unplugged, far
+    // end of a pseudo-terminal closed); cleared by the next successful open.
+    virtual bool Gone() const = 0;
     virtual bool Close() = 0;
 
     // Bytes written, or -1 with error set.

@@ -89,6 +89,7 @@ public:
         }
         ioctl(fd, TIOCEXCL); // advisory for others; a failure does not stop us
         fFd = fd;
+        fGone = false;
         return true;
     }
 
@@ -126,6 +127,7 @@ public:
     }
 
     bool IsOpen() const override { return fFd >= 0; }
+    bool Gone() const override { return fGone; }
 
     bool Close() override {
         if (fFd < 0) return true;
@@ -149,6 +151,7 @@ public:
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                NoteErrno();
                 error = ErrnoText("write");
                 return done > 0 ? long(done) : -1;
             }
@@ -161,6 +164,7 @@ public:
                 return -1;
             }
             if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                fGone = true;
                 error = "write: device disconnected";
                 return done > 0 ? long(done) : -1;
             }
@@ -185,6 +189,7 @@ public:
             }
             if (rc == 0) break;
             if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+                fGone = true;
                 if (got > 0) break;
                 error = "read: device disconnected";
                 return -1;
@@ -196,6 +201,10 @@ public:
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n == 0)
+                fGone = true;
+            else
+                NoteErrno();
             if (got > 0) break;
             error = n == 0 ? std::string("read: device disconnected") : ErrnoText("read");
             return -1;
@@ -204,7 +213,12 @@ public:
     }
 
 private:
+    void NoteErrno() {
+        if (errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF) fGone = true;
+    }
+
     int fFd = -1;
+    bool fGone = false;
     TSerialLineSettings fSettings;
 };
 
