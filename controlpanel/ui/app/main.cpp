@@ -3,6 +3,7 @@
 
 #include "command_line.h"
 #include "control_panel_window.h"
+#include "widget_message_dialogs.h"
 #include "text_hand_off.h"
 
 #include "common/core/Delay.h"

@@ -64,8 +64,9 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
 
     rizodu1_ = std::make_unique<Trizodu>(qzv_, dialogs_);
     serialLink_ = std::make_unique<RizoduLink>(*rizodu1_);
-    connection_ = std::make_unique<ConnectionController>(session_, *serialLink_, roviv1_, qzv_, *this);
-    runner_ = std::make_unique<SerialRunController>(session_, *serialLink_, *this, *connection_, this);
+    PanelView& view = *this;
+    connection_ = std::make_unique<ConnectionController>(session_, *serialLink_, roviv1_, qzv_, view);
+    runner_ = std::make_unique<SerialRunController>(session_, *serialLink_, view, *connection_, this);
     runner_->setTimings(setup.timings);
     connect(runner_.get(), &SerialRunController::runReturned, this, &TControlPanel::runReturned);
 
