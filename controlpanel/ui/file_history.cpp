@@ -8,13 +8,10 @@
 namespace millora {
 
 void FileHistory::add(const QString& path, bool store) {
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     if (store) {
-        if (!QFileInfo(path).isFile())
-            return;
-        if (!entries_.isEmpty() && entries_.first() == path)
-            return;
+        if (!QFileInfo(path).isFile()) return;
+        if (!entries_.isEmpty() && entries_.first() == path) return;
         entries_.removeAll(path);
         menu_.removeAll(path);
         entries_.prepend(path);
@@ -24,13 +21,11 @@ void FileHistory::add(const QString& path, bool store) {
 
 bool FileHistory::load(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         entries_.append(line);
         add(line, false);
     }
@@ -38,11 +33,9 @@ bool FileHistory::load(const QString& fileName) {
 }
 
 bool FileHistory::save(const QString& fileName) const {
-    if (entries_.isEmpty())
-        return true;
+    if (entries_.isEmpty()) return true;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     QTextStream out(&file);
     for (const QString& entry : entries_)
         out << entry << '\n';

@@ -38,8 +38,12 @@ public:
     double x = 0;
     int reconnects = 0;
 
-    bool active() const override { return open; }
-    bool connectController() override { return open; }
+    bool connected = true;
+    bool active() const override { return connected && open; }
+    bool connectController() override {
+        connected = open;
+        return connected;
+    }
     void disconnectController() override {}
     ControllerIdentity identity() const override { return {}; }
 
@@ -144,6 +148,11 @@ public:
     bool continueShown = false;
     int refreshes = 0;
     ConnectionKind connection = ConnectionKind::None;
+    std::map<Control, bool> enabled, visible;
+    int connectButtonsOffered = 0;
+    PositionTexts shownPosition;
+    int positionsShown = 0;
+    QString unitText;
 
     void delay(unsigned ms) override {
         if (onDelay) onDelay();
@@ -155,15 +164,22 @@ public:
     void addDebugPanel(const QString&) override {}
     void setStatusText(int panel, const QString& text) override { status[panel] = text; }
     void applyControls(const ControlChanges& changes) override {
+        for (const auto& [c, on] : changes.enabled)
+            enabled[c] = on;
+        for (const auto& [c, on] : changes.visible)
+            visible[c] = on;
         auto v = changes.visible.find(Control::Pause);
         if (v != changes.visible.end()) pauseShown = v->second;
     }
     bool pauseVisible() const override { return pauseShown; }
     void setContinueShown(bool shown) override { continueShown = shown; }
     void showConnection(ConnectionKind kind) override { connection = kind; }
-    void offerConnectButtons() override {}
-    void showPosition(const PositionTexts&) override {}
-    void showUnitText(const QString&) override {}
+    void offerConnectButtons() override { ++connectButtonsOffered; }
+    void showPosition(const PositionTexts& texts) override {
+        shownPosition = texts;
+        ++positionsShown;
+    }
+    void showUnitText(const QString& text) override { unitText = text; }
     void highlightLine(int line) override { highlighted << line; }
     int editorLineCount() const override { return editorLines; }
     bool crosshairMoves() const override { return crosshair; }

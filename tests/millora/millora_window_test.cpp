@@ -32,8 +32,7 @@ char* argv[] = {name, nullptr};
 QString WriteJob(const QString& folder, const QString& fileName, const QStringList& lines) {
     const QString path = folder + "/" + fileName;
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text))
-        file.write((lines.join('\n') + '\n').toUtf8());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) file.write((lines.join('\n') + '\n').toUtf8());
     return path;
 }
 
@@ -63,7 +62,8 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
     window.show();
 
     QTRY_VERIFY_WITH_TIMEOUT(window.serialConnected(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusText(kConnectionPanel), QString("Kavrel Controller Connected"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusText(kConnectionPanel), QString("Kavrel Controller Connected"),
+                              5000);
     EXPECT_EQ(window.coordinateText(0), "0.000");
     EXPECT_TRUE(window.windowTitle().startsWith("Kavrel DIZ Control Panel"));
 

@@ -31,8 +31,7 @@ char* argv[] = {name, nullptr};
 class SimStream : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
 
     void Start(TSimOptions options = {}) {
@@ -61,8 +60,7 @@ protected:
         panel.reset();
         link.reset();
         rizodu.reset();
-        if (sim)
-            sim->Stop();
+        if (sim) sim->Stop();
         unsetenv("MILLORA_SERIAL_PORTS");
     }
 
@@ -73,7 +71,8 @@ protected:
 
     bool Run(bool viaContinue = false, int timeoutMs = 10000) {
         bool returned = false;
-        auto c = QObject::connect(controller.get(), &SerialRunController::runReturned, [&] { returned = true; });
+        auto c =
+            QObject::connect(controller.get(), &SerialRunController::runReturned, [&] { returned = true; });
         if (viaContinue)
             controller->continueClicked();
         else
@@ -90,8 +89,7 @@ protected:
     QStringList Received() const {
         QStringList lines;
         for (const QString& l : QString::fromStdString(sim->Received()).split('\r'))
-            if (!l.trimmed().isEmpty())
-                lines << l.trimmed();
+            if (!l.trimmed().isEmpty()) lines << l.trimmed();
         return lines;
     }
 
@@ -149,8 +147,7 @@ TEST_F(SimStream, PauseContinueAndStopMidJob) {
         job << QStringLiteral("G1 X%1 F100").arg(i);
     Load(job);
     panel->onDelay = [this] {
-        if (session.runModeOn && session.runCount == 4)
-            controller->pauseClicked();
+        if (session.runModeOn && session.runCount == 4) controller->pauseClicked();
     };
     ASSERT_TRUE(Run());
     panel->onDelay = nullptr;
@@ -160,8 +157,7 @@ TEST_F(SimStream, PauseContinueAndStopMidJob) {
     EXPECT_NE(sim->Received().find('!'), std::string::npos); // feed hold went out
 
     panel->onDelay = [this] {
-        if (session.runModeOn && session.runCount == 8)
-            controller->stopClicked();
+        if (session.runModeOn && session.runCount == 8) controller->stopClicked();
     };
     ASSERT_TRUE(Run(true));
     EXPECT_NE(sim->Received().find('~'), std::string::npos); // Continue resumed our hold
@@ -202,8 +198,7 @@ TEST_F(SimStream, PortThatDisappearsStopsTheRunWithAMessage) {
         job << QStringLiteral("G1 X%1 F100").arg(i);
     Load(job);
     panel->onDelay = [this] {
-        if (session.runCount == 3 && sim->Running())
-            sim->Vanish(); // unplugged mid-job
+        if (session.runCount == 3 && sim->Running()) sim->Vanish(); // unplugged mid-job
     };
     ASSERT_TRUE(Run(false, 8000)); // nothing hangs
     EXPECT_NE(session.runState, kRunRunning);

@@ -3,8 +3,8 @@
 
 #include "command_line.h"
 #include "control_panel_window.h"
-#include "widget_message_dialogs.h"
 #include "text_hand_off.h"
+#include "widget_message_dialogs.h"
 
 #include "common/core/Delay.h"
 
@@ -23,7 +23,8 @@ int main(int argc, char* argv[]) {
         // No running instance is the ordinary first start: nothing is shown.
         if (millora::OfferTextToWindow(millora::kControlPanelFormClass, millora::kOpenFileTextMessage, text,
                                        options) ||
-            millora::OfferTextToWindow(millora::kControlPanelClass, millora::kOpenFileTextMessage, text, options))
+            millora::OfferTextToWindow(millora::kControlPanelClass, millora::kOpenFileTextMessage, text,
+                                       options))
             return 0;
     }
 

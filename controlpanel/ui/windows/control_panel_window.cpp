@@ -36,8 +36,7 @@ QStringList ReadLines(const QString& path, bool& ok) {
     QStringList lines;
     QFile file(path);
     ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
-    if (!ok)
-        return lines;
+    if (!ok) return lines;
     QTextStream in(&file);
     while (!in.atEnd())
         lines << in.readLine();
@@ -87,12 +86,11 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
 
     // A second start hands its command line to this window.
     handOff_ = std::make_unique<TextHandOffServer>(kControlPanelClass, setup.handOffFolder);
-    connect(handOff_.get(), &TextHandOffServer::textReceived, this, [this](quint32 message, const QString& text) {
-        if (message == kOpenFileTextMessage)
-            WMOpenFileText(text);
-    });
-    if (!handOff_->listen())
-        addDebug(QStringLiteral("Text hand-off : endpoint not available"));
+    connect(handOff_.get(), &TextHandOffServer::textReceived, this,
+            [this](quint32 message, const QString& text) {
+                if (message == kOpenFileTextMessage) WMOpenFileText(text);
+            });
+    if (!handOff_->listen()) addDebug(QStringLiteral("Text hand-off : endpoint not available"));
 }
 
 TControlPanel::~TControlPanel() {
@@ -170,16 +168,26 @@ void TControlPanel::buildWidgets() {
         Control control;
         int row, column;
     } jogButtons[] = {
-        {"\u2196", Control::JogXMinusYPlus, 0, 0}, {"Y+", Control::JogYPlus, 0, 1},
-        {"\u2197", Control::JogXPlusYPlus, 0, 2},  {"X-", Control::JogXMinus, 1, 0},
-        {"X+", Control::JogXPlus, 1, 2},           {"\u2199", Control::JogXMinusYMinus, 2, 0},
-        {"Y-", Control::JogYMinus, 2, 1},          {"\u2198", Control::JogXPlusYMinus, 2, 2},
-        {"Z+", Control::JogZPlus, 0, 3},           {"Z-", Control::JogZMinus, 2, 3},
-        {"Step", Control::Step, 3, 0},             {"-", Control::StepMinus, 3, 1},
-        {"+", Control::StepPlus, 3, 2},            {"Detect Touchplate", Control::DetectTouchplate, 4, 0},
-        {"Zero X", Control::ZeroX, 5, 0},          {"Zero Y", Control::ZeroY, 5, 1},
-        {"Zero Z", Control::ZeroZ, 5, 2},          {"Zero A", Control::ZeroA, 5, 3},
-        {"Zero All", Control::ZeroAll, 6, 0},      {"Set Position", Control::SetPosition, 6, 1},
+        {"\u2196", Control::JogXMinusYPlus, 0, 0},
+        {"Y+", Control::JogYPlus, 0, 1},
+        {"\u2197", Control::JogXPlusYPlus, 0, 2},
+        {"X-", Control::JogXMinus, 1, 0},
+        {"X+", Control::JogXPlus, 1, 2},
+        {"\u2199", Control::JogXMinusYMinus, 2, 0},
+        {"Y-", Control::JogYMinus, 2, 1},
+        {"\u2198", Control::JogXPlusYMinus, 2, 2},
+        {"Z+", Control::JogZPlus, 0, 3},
+        {"Z-", Control::JogZMinus, 2, 3},
+        {"Step", Control::Step, 3, 0},
+        {"-", Control::StepMinus, 3, 1},
+        {"+", Control::StepPlus, 3, 2},
+        {"Detect Touchplate", Control::DetectTouchplate, 4, 0},
+        {"Zero X", Control::ZeroX, 5, 0},
+        {"Zero Y", Control::ZeroY, 5, 1},
+        {"Zero Z", Control::ZeroZ, 5, 2},
+        {"Zero A", Control::ZeroA, 5, 3},
+        {"Zero All", Control::ZeroAll, 6, 0},
+        {"Set Position", Control::SetPosition, 6, 1},
     };
     for (const auto& j : jogButtons) {
         auto* b = new QPushButton(QString::fromUtf8(j.text), jog);
@@ -253,7 +261,8 @@ void TControlPanel::buildMenus() {
     crosshairMoves_->setCheckable(true);
     crosshairMoves_->setVisible(false);
     QAction* debugList = options->addAction(QStringLiteral("Debug List"));
-    connect(debugList, &QAction::triggered, this, [this] { debugPanel_->setVisible(!debugPanel_->isVisible()); });
+    connect(debugList, &QAction::triggered, this,
+            [this] { debugPanel_->setVisible(!debugPanel_->isVisible()); });
 }
 
 void TControlPanel::rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites) {
@@ -267,7 +276,8 @@ void TControlPanel::rebuildFileMenu(QMenu* menu, const FileHistory& history, boo
     }
     for (const QString& path : history.menuItems()) {
         QAction* item = menu->addAction(path);
-        connect(item, &QAction::triggered, this, [this, path, favourites] { fileItemClick(path, favourites); });
+        connect(item, &QAction::triggered, this,
+                [this, path, favourites] { fileItemClick(path, favourites); });
     }
 }
 
@@ -306,23 +316,22 @@ void TControlPanel::FormShow() {
     connection_->refreshPosition();
 }
 
-void TControlPanel::btnConnectClick() { connection_->findController(); }
+void TControlPanel::btnConnectClick() {
+    connection_->findController();
+}
 
 void TControlPanel::closeEvent(QCloseEvent* event) {
     closing_ = true;
-    if (runner_->loopActive())
-        runner_->stopClicked();
-    if (!favoritesFile_.isEmpty())
-        favoritesList_.save(favoritesFile_);
-    if (!recentFilesFile_.isEmpty())
-        recentFilesList_.save(recentFilesFile_);
+    if (runner_->loopActive()) runner_->stopClicked();
+    if (!favoritesFile_.isEmpty()) favoritesList_.save(favoritesFile_);
+    if (!recentFilesFile_.isEmpty()) recentFilesList_.save(recentFilesFile_);
     QMainWindow::closeEvent(event);
 }
 
 void TControlPanel::LoadGCodeActExecute() {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load File"), QString(), kFileFilter);
-    if (name.isEmpty())
-        return;
+    const QString name =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Load File"), QString(), kFileFilter);
+    if (name.isEmpty()) return;
     LoadGCodeFile(name);
 }
 
@@ -334,7 +343,8 @@ void TControlPanel::WMOpenFileText(const QString& text) {
 
 void TControlPanel::LoadGCodeFile(const QString& path) {
     if (!QFileInfo(path).isFile()) {
-        dialogs_.ShowMessageFormPicture(WarningCaption, QStringLiteral("File [") + path + QStringLiteral("] not found!"),
+        dialogs_.ShowMessageFormPicture(WarningCaption,
+                                        QStringLiteral("File [") + path + QStringLiteral("] not found!"),
                                         TMsgDlgType::mtWarning, QString(), mbOKOnly);
         return;
     }
@@ -369,23 +379,25 @@ void TControlPanel::LoadGCodeFile(const QString& path) {
 
 // --- PanelView -------------------------------------------------------------
 
-void TControlPanel::delay(unsigned milliseconds) { Delay(milliseconds); }
+void TControlPanel::delay(unsigned milliseconds) {
+    Delay(milliseconds);
+}
 
 void TControlPanel::addDebug(const QString& line) {
     debugList_ << line;
-    if (debugView_)
-        debugView_->appendPlainText(line);
+    if (debugView_) debugView_->appendPlainText(line);
 }
 
-bool TControlPanel::debugPanelVisible() const { return debugPanel_ && debugPanel_->isVisible(); }
+bool TControlPanel::debugPanelVisible() const {
+    return debugPanel_ && debugPanel_->isVisible();
+}
 
 void TControlPanel::addDebugPanel(const QString&) {
     // The panel shows the debug list itself.
 }
 
 void TControlPanel::setStatusText(int panel, const QString& text) {
-    if (panel >= 0 && panel < 4)
-        statusPanels_[panel]->setText(text);
+    if (panel >= 0 && panel < 4) statusPanels_[panel]->setText(text);
 }
 
 QString TControlPanel::statusText(int panel) const {
@@ -411,7 +423,9 @@ void TControlPanel::applyControls(const ControlChanges& changes) {
     }
 }
 
-bool TControlPanel::pauseVisible() const { return bnPause_ && !bnPause_->isHidden(); }
+bool TControlPanel::pauseVisible() const {
+    return bnPause_ && !bnPause_->isHidden();
+}
 
 void TControlPanel::setContinueShown(bool shown) {
     bnContinue_->setVisible(shown);
@@ -440,20 +454,19 @@ void TControlPanel::offerConnectButtons() {
 
 void TControlPanel::showPosition(const PositionTexts& texts) {
     for (int i = 0; i < 4; ++i)
-        if (texts.axis[i])
-            coordLabels_[i]->setText(*texts.axis[i]);
-    if (texts.routerLocation)
-        routerLocation_->setText(*texts.routerLocation);
+        if (texts.axis[i]) coordLabels_[i]->setText(*texts.axis[i]);
+    if (texts.routerLocation) routerLocation_->setText(*texts.routerLocation);
     moveToStartPointBtn_->setText(texts.moveToStartCaption);
     moveToStartPointBtn_->setEnabled(texts.moveToStartEnabled);
 }
 
-void TControlPanel::showUnitText(const QString& text) { lblUnitSize_->setText(text); }
+void TControlPanel::showUnitText(const QString& text) {
+    lblUnitSize_->setText(text);
+}
 
 void TControlPanel::highlightLine(int line) {
     QTextBlock block = GCodeSynEdit_->document()->findBlockByNumber(line);
-    if (!block.isValid() || block.text().isEmpty())
-        return;
+    if (!block.isValid() || block.text().isEmpty()) return;
     highlighted_ = line;
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -462,12 +475,13 @@ void TControlPanel::highlightLine(int line) {
 }
 
 int TControlPanel::editorLineCount() const {
-    if (GCodeSynEdit_->document()->isEmpty())
-        return 0;
+    if (GCodeSynEdit_->document()->isEmpty()) return 0;
     return GCodeSynEdit_->document()->blockCount();
 }
 
-bool TControlPanel::crosshairMoves() const { return crosshairMoves_->isChecked(); }
+bool TControlPanel::crosshairMoves() const {
+    return crosshairMoves_->isChecked();
+}
 
 void TControlPanel::progressStart(int maximum, int position) {
     progress_->setMaximum(std::max(1, maximum));
@@ -475,8 +489,12 @@ void TControlPanel::progressStart(int maximum, int position) {
     progress_->show();
 }
 
-void TControlPanel::progressSet(int position) { progress_->setValue(position); }
+void TControlPanel::progressSet(int position) {
+    progress_->setValue(position);
+}
 
-void TControlPanel::progressClose() { progress_->hide(); }
+void TControlPanel::progressClose() {
+    progress_->hide();
+}
 
 } // namespace millora

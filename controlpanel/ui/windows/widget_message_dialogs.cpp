@@ -16,14 +16,13 @@ QString WithLineBreaks(QString text) {
 
 } // namespace
 
-int WidgetMessageDialogs::ShowMessageFormPicture(const QString& caption, const QString& text, TMsgDlgType type,
-                                                 const QString&, TMsgDlgButtons buttons) {
+int WidgetMessageDialogs::ShowMessageFormPicture(const QString& caption, const QString& text,
+                                                 TMsgDlgType type, const QString&, TMsgDlgButtons buttons) {
     QMessageBox box(QApplication::activeWindow());
     const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                        QMessageBox::Question, QMessageBox::NoIcon};
     box.setIcon(icons[static_cast<int>(type)]);
-    if (!caption.trimmed().isEmpty())
-        box.setWindowTitle(caption.trimmed());
+    if (!caption.trimmed().isEmpty()) box.setWindowTitle(caption.trimmed());
     box.setText(WithLineBreaks(text));
     QFont font = box.font();
     font.setBold(true);
@@ -31,23 +30,22 @@ int WidgetMessageDialogs::ShowMessageFormPicture(const QString& caption, const Q
     const struct {
         TMsgDlgBtn kind;
         QMessageBox::StandardButton button;
-    } map[] = {{mbYes, QMessageBox::Yes},     {mbNo, QMessageBox::No},         {mbOK, QMessageBox::Ok},
+    } map[] = {{mbYes, QMessageBox::Yes},       {mbNo, QMessageBox::No},       {mbOK, QMessageBox::Ok},
                {mbCancel, QMessageBox::Cancel}, {mbAbort, QMessageBox::Abort}, {mbRetry, QMessageBox::Retry},
                {mbIgnore, QMessageBox::Ignore}, {mbHelp, QMessageBox::Help},   {mbClose, QMessageBox::Close}};
     QMessageBox::StandardButtons standard;
     for (const auto& m : map)
-        if (buttons & m.kind)
-            standard |= m.button;
+        if (buttons & m.kind) standard |= m.button;
     box.setStandardButtons(standard ? standard : QMessageBox::Ok);
     const int pressed = box.exec();
     for (const auto& m : map)
-        if (pressed == m.button)
-            return ModalResultOfButton(m.kind);
+        if (pressed == m.button) return ModalResultOfButton(m.kind);
     return mrCancel;
 }
 
 void WidgetMessageDialogs::ShowMessage(const QString& text) {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), WithLineBreaks(text));
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
+                             WithLineBreaks(text));
 }
 
 } // namespace millora
