@@ -81,6 +81,9 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     statusPanels_[kCountersPanel]->setText(QStringLiteral("OKs - 0 : ERRORs - 0"));
     statusPanels_[kLinePanel]->setText(QStringLiteral("File size 18000 - line 100     "));
     statusPanels_[kClockPanel]->setText(QStringLiteral("Clock"));
+    bnPause_->hide();
+    controlWidgets_[Control::Stop]->setEnabled(false);
+    connection_->disableAllButtons();
     connection_->enableButtons(QStringLiteral("Start"));
     connection_->showUnits();
 
