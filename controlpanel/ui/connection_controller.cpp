@@ -68,6 +68,27 @@ void ConnectionController::findController() {
     }
 }
 
+void ConnectionController::offerPendantUpdate() {
+    if (!serialActive() || !serial_.lcdBootloaderPicked()) return;
+    const QString caption = QStringLiteral("Help? Can't find the Kavrel LCD Display!");
+    if (!serial_.lcdDisconnected()) {
+        const int answer = view_.dialogs().ShowMessageFormPicture(
+            caption,
+            QStringLiteral(
+                "If you just upgraded your controller then Click [No]\r\r Would you like to upgrade your "
+                "controller firmware now?"),
+            TMsgDlgType::mtWarning, QString(), mbYesNo);
+        if (answer == mrYes) {
+            if (firmwareUpdate_) firmwareUpdate_();
+            return;
+        }
+    }
+    const int answer = view_.dialogs().ShowMessageFormPicture(
+        caption, QStringLiteral(" Would you like to upgrade the LCD Display firmware now?"),
+        TMsgDlgType::mtInformation, QString(), mbYesNo);
+    if (answer == mrYes && lcdUpdate_) lcdUpdate_();
+}
+
 void ConnectionController::findUsbMachine() {
     if (serialActive() || usbActive()) return;
     connectUsbMachine();

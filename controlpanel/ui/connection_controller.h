@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace millora {
 
 // Finding a controller and keeping the window's controls and position
@@ -38,9 +40,14 @@ public:
     bool serialActive() const override { return serial_.active(); }
     bool usbActive() const override { return usb_ && usb_->active(); }
 
-    // Firmware update of the serial controller, offered when no controller
-    // answers; not wired until that function exists.
+    // After the search at start: when the serial link found the LCD
+    // pendant's boot loader, offer the controller or the LCD update.
+    void offerPendantUpdate();
+
+    // Firmware updates of the serial controller and of its LCD pendant,
+    // offered by the questions; unset until those functions exist.
     void setFirmwareUpdate(std::function<void()> update) { firmwareUpdate_ = std::move(update); }
+    void setLcdUpdate(std::function<void()> update) { lcdUpdate_ = std::move(update); }
 
     const ControllerIdentity& identity() const { return identity_; }
     const TXyza& position() const { return position_; }
@@ -56,6 +63,7 @@ private:
     TQZV& qzv_;
     PanelView& view_;
     std::function<void()> firmwareUpdate_;
+    std::function<void()> lcdUpdate_;
     ControllerIdentity identity_;
     TXyza position_;
     TXyza lastPosition_;

@@ -23,6 +23,9 @@ public:
                 link_.LCDBootloader(),  link_.LCDFirmware(),  link_.LCDGraphics()};
     }
 
+    bool lcdBootloaderPicked() const override { return link_.LCDBootloaderPicked(); }
+    bool lcdDisconnected() const override { return link_.LCDdisconnected(); }
+
     bool portOpen() const override { return link_.PortOpen(); }
     bool sendText(const QString& text) override { return port().SendText(text); }
     int sizeOfLastSent() const override { return static_cast<int>(port().SizeOfLastSent); }

@@ -24,6 +24,9 @@ public:
     virtual bool connectController() = 0; // port search and identification
     virtual void disconnectController() = 0;
     virtual ControllerIdentity identity() const = 0;
+    // The LCD pendant's boot loader answered in place of the pendant.
+    virtual bool lcdBootloaderPicked() const = 0;
+    virtual bool lcdDisconnected() const = 0;
 
     // The port, for streaming.
     virtual bool portOpen() const = 0;

@@ -126,3 +126,29 @@ TEST(Connection, DisconnectLeavesOnlyTheStartGroup) {
     EXPECT_EQ(f.panel.enabled[Control::LoadFile], true);
     EXPECT_EQ(f.panel.debug.last(), "Disconnected");
 }
+
+TEST(Connection, PendantBootloaderOffersTheUpdates) {
+    Fixture f;
+    ConnectionController c(f.session, f.serial, nullptr, f.qzv, f.panel);
+    int firmwareUpdates = 0, lcdUpdates = 0;
+    c.setFirmwareUpdate([&] { ++firmwareUpdates; });
+    c.setLcdUpdate([&] { ++lcdUpdates; });
+    c.findController();
+    c.offerPendantUpdate(); // pendant answered itself: nothing asked
+    EXPECT_TRUE(f.panel.scripted.Shown.isEmpty());
+
+    f.serial.bootloaderPicked = true;
+    f.panel.scripted.Answer(mrNo);
+    f.panel.scripted.Answer(mrYes);
+    c.offerPendantUpdate();
+    ASSERT_EQ(f.panel.scripted.Shown.size(), 2);
+    EXPECT_EQ(f.panel.scripted.Shown[0].Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(f.panel.scripted.Shown[1].Text, " Would you like to upgrade the LCD Display firmware now?");
+    EXPECT_EQ(lcdUpdates, 1);
+
+    f.serial.pendantMissing = true; // only the LCD question
+    f.panel.scripted.Answer(mrNo);
+    c.offerPendantUpdate();
+    EXPECT_EQ(f.panel.scripted.Shown.size(), 3);
+    EXPECT_EQ(firmwareUpdates, 0);
+}

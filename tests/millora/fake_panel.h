@@ -46,6 +46,10 @@ public:
     }
     void disconnectController() override {}
     ControllerIdentity identity() const override { return {}; }
+    bool bootloaderPicked = false;
+    bool pendantMissing = false;
+    bool lcdBootloaderPicked() const override { return bootloaderPicked; }
+    bool lcdDisconnected() const override { return pendantMissing; }
 
     bool portOpen() const override { return open; }
     bool sendText(const QString& text) override {

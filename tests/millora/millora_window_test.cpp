@@ -56,6 +56,9 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
     TScriptedMessageDialogs dialogs;
     ControlPanelSetup setup;
     setup.dialogs = &dialogs;
+    // A first start names a file whose path has a blank, split by the shell.
+    const QString first = WriteJob(home.path(), "first job.tap", {"G20", "G1 X0.5 F30"});
+    setup.commandLine = QStringList({home.path() + "/first", "job.tap"});
     setup.timings.spindleRunUpMs = 20;
     setup.timings.callRunDelayMs = 10;
     TControlPanel window(setup);
@@ -66,6 +69,7 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
                               5000);
     EXPECT_EQ(window.coordinateText(0), "0.000");
     EXPECT_TRUE(window.windowTitle().startsWith("Kavrel DIZ Control Panel"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.session().jobLines, QStringList({"G20", "G1 X0.5 F30"}), 5000);
 
     const QString job = WriteJob(home.path(), "square.tap",
                                  {"(square)", "G20 G90", "G0 Z0.1", "M3 S10000", "G1 Z-0.05 F20", "G1 X1 F60",

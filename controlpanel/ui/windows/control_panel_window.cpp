@@ -305,6 +305,7 @@ void TControlPanel::FormShow() {
     try {
         connection_->findController();
         connection_->showUnits();
+        connection_->offerPendantUpdate();
     } catch (const std::exception& e) {
         addDebug(QStringLiteral("FormShow : ") + QString::fromLocal8Bit(e.what()));
     }
