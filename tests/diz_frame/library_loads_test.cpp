@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "diz.h"
-
-TEST(Library, HeaderCompilesAndLinks) { SUCCEED(); }
