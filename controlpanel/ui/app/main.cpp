@@ -4,9 +4,9 @@
 #include "command_line.h"
 #include "control_panel_window.h"
 #include "text_hand_off.h"
-#include "widget_message_dialogs.h"
 
 #include "common/core/Delay.h"
+#include "common/ui/MessageForms.h"
 
 #include <QApplication>
 
@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
             return 0;
     }
 
-    millora::WidgetMessageDialogs dialogs;
+    TWidgetMessageDialogs dialogs;
     millora::ControlPanelSetup setup;
     setup.dialogs = &dialogs;
     setup.commandLine = arguments;

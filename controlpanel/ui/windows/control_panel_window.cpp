@@ -4,6 +4,7 @@
 
 #include "common/core/Delay.h"
 #include "common/core/files_unit.h"
+#include "common/ui/WaitingForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -241,10 +242,7 @@ void TControlPanel::buildWidgets() {
         statusPanels_[i]->setAlignment(alignments[i] | Qt::AlignVCenter);
         statusBar()->addWidget(statusPanels_[i]);
     }
-    progress_ = new QProgressBar(this);
-    progress_->setMaximumWidth(160);
-    progress_->hide();
-    statusBar()->addPermanentWidget(progress_);
+    waitingForm_ = new TWaitingForm(this);
 }
 
 void TControlPanel::buildMenus() {
@@ -488,17 +486,17 @@ bool TControlPanel::crosshairMoves() const {
 }
 
 void TControlPanel::progressStart(int maximum, int position) {
-    progress_->setMaximum(std::max(1, maximum));
-    progress_->setValue(position);
-    progress_->show();
+    waitingForm_->ProgressBar1->setMaximum(std::max(1, maximum));
+    waitingForm_->show();
+    waitingForm_->ProgressBar1->setValue(position);
 }
 
 void TControlPanel::progressSet(int position) {
-    progress_->setValue(position);
+    waitingForm_->ProgressBar1->setValue(position);
 }
 
 void TControlPanel::progressClose() {
-    progress_->hide();
+    waitingForm_->close();
 }
 
 } // namespace millora

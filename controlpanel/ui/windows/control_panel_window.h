@@ -22,9 +22,9 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QDockWidget;
+class TWaitingForm;
 
 namespace millora {
 
@@ -136,7 +136,7 @@ private:
     QPlainTextEdit* GCodeSynEdit_ = nullptr;
     QPlainTextEdit* debugView_ = nullptr;
     QDockWidget* debugPanel_ = nullptr;
-    QProgressBar* progress_ = nullptr;
+    TWaitingForm* waitingForm_ = nullptr;
     QAction* crosshairMoves_ = nullptr;
     QMenu* favoritesMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
