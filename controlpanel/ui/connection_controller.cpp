@@ -184,13 +184,12 @@ void ConnectionController::showUnits() {
 void ConnectionController::refreshPosition() {
     std::array<double, 4> p{};
     if (serialActive()) {
-        lastRefreshAttemptMs_ = clock_.now();
-        s_.lastRefreshAttemptMs = lastRefreshAttemptMs_;
+        s_.lastRefreshAttemptMs = s_.clock.now();
         p = serial_.position();
     } else if (usbActive()) {
         p = usb_->statusPosition();
         if (s_.runState == kRunRunning)
-            view_.setStatusText(kClockPanel, ClockText(clock_.now() - s_.runStartMs));
+            view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
     } else {
         return;
     }

@@ -68,8 +68,6 @@ private:
     TXyza position_;
     TXyza lastPosition_;
     TXyza crosshair_;
-    qint64 lastRefreshAttemptMs_ = 0;
-    RunClock clock_;
 };
 
 } // namespace millora

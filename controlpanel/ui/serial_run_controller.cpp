@@ -68,7 +68,7 @@ SerialRunController::SerialRunController(RunSession& session, SerialControllerLi
 }
 
 void SerialRunController::runFileClicked() {
-    s_.runStartMs = clock_.now();
+    s_.runStartMs = s_.clock.now();
     s_.lastRefreshAttemptMs = s_.runStartMs;
     s_.runModeOn = true;
     s_.laserOn = false;
@@ -97,7 +97,7 @@ void SerialRunController::pauseClicked() {
     s_.runPaused = true;
     s_.runModeOn = false;
     s_.runState = kRunPaused;
-    s_.pauseStartMs = clock_.now();
+    s_.pauseStartMs = s_.clock.now();
     view_.setContinueShown(true);
     view_.delay(4);
 }
@@ -109,7 +109,7 @@ void SerialRunController::continueClicked() {
     s_.runModeOn = true;
     s_.runState = kRunRunning;
     s_.pauseJog = false;
-    s_.runStartMs += clock_.now() - s_.pauseStartMs;
+    s_.runStartMs += s_.clock.now() - s_.pauseStartMs;
     view_.applyControls({{{Control::Pause, true}}, {{Control::Pause, true}}});
     view_.delay(4);
     if (panel_.serialActive()) {
@@ -206,7 +206,7 @@ void SerialRunController::streamJob() {
     loopActive_ = true;
     Pass p;
     p.sendLimit = link_.sendBufferSize() - 44;
-    p.lastSendTime = clock_.now();
+    p.lastSendTime = s_.clock.now();
 
     view_.progressStart(s_.linesForRun.size(), s_.runCount);
     view_.delay(5);
@@ -296,7 +296,7 @@ bool SerialRunController::stateTakeLine(Pass& p) {
                                                 .arg(s_.okCount)
                                                 .arg(s_.errorCount)
                                                 .arg(s_.skipCount));
-        view_.setStatusText(kClockPanel, ClockText(clock_.now() - s_.runStartMs));
+        view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
     }
     view_.delay(4);
     if (s_.runState != p.entered) return false;
@@ -373,11 +373,11 @@ QString SerialRunController::resumePrefix() {
 }
 
 void SerialRunController::addStatusQuery(Pass& p) {
-    if (!view_.crosshairMoves() || clock_.now() - s_.lastRefreshAttemptMs <= s_.refreshIntervalMs) return;
+    if (!view_.crosshairMoves() || s_.clock.now() - s_.lastRefreshAttemptMs <= s_.refreshIntervalMs) return;
     if (s_.runCount + 1 < s_.linesForRun.size() && HasAny(s_.linesForRun[s_.runCount + 1], "FS")) return;
     if (!MovesAnAxis(p.current)) return;
     view_.delay(15);
-    s_.lastRefreshAttemptMs = clock_.now();
+    s_.lastRefreshAttemptMs = s_.clock.now();
     if (!p.current.contains(QLatin1Char('?'))) p.current += QStringLiteral(" ?");
     if (!p.current.contains(QLatin1Char('~'))) {
         const QString resume = resumePrefix();
@@ -396,7 +396,7 @@ bool SerialRunController::sendCurrent(Pass& p) {
     if (HasAny(p.current, "SF") ||
         (link_.stateLowerCase() == QStringLiteral("hold") && s_.runState != kRunPaused))
         view_.delay(10);
-    p.lastSendTime = clock_.now();
+    p.lastSendTime = s_.clock.now();
     return true;
 }
 
@@ -471,7 +471,7 @@ void SerialRunController::nudgeQuietController(Pass& p) {
         s_.pauseJog = false;
     }
     if (link_.sendText(resume + QLatin1Char('\r'))) p.bytesSent += link_.sizeOfLastSent();
-    p.lastSendTime = clock_.now();
+    p.lastSendTime = s_.clock.now();
 }
 
 void SerialRunController::connectionLost() {
@@ -511,7 +511,7 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
                 done = okSeen >= link_.replyOkCountExpected() || p.reply.contains(QStringLiteral("Prgm End"));
             }
         } else {
-            if (clock_.now() - p.lastSendTime > timings_.silenceMs) nudgeQuietController(p);
+            if (s_.clock.now() - p.lastSendTime > timings_.silenceMs) nudgeQuietController(p);
             view_.delay(10);
         }
     }
@@ -543,7 +543,7 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
                                   QLatin1Char(' ') + s_.modal.feedRate;
             if (!link_.sendText(modal)) return false;
             p.bytesSent += link_.sizeOfLastSent();
-            p.lastSendTime = s_.lastRefreshAttemptMs = clock_.now();
+            p.lastSendTime = s_.lastRefreshAttemptMs = s_.clock.now();
             view_.delay(4);
         }
         view_.delay(10);
@@ -557,8 +557,8 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
             // Acknowledged but the end mark does not come: the job's lines
             // are all out, so do not wait for ever.
             if (p.programEndAckTime < 0)
-                p.programEndAckTime = clock_.now();
-            else if (clock_.now() - p.programEndAckTime > timings_.programEndTimeoutMs) {
+                p.programEndAckTime = s_.clock.now();
+            else if (s_.clock.now() - p.programEndAckTime > timings_.programEndTimeoutMs) {
                 ++s_.okCount;
                 moveTo(p, kRunRunning);
             }
@@ -566,7 +566,7 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
         view_.delay(13);
         return false;
     }
-    if (clock_.now() - p.lastSendTime >= 26 && p.reply.isEmpty()) view_.delay(4);
+    if (s_.clock.now() - p.lastSendTime >= 26 && p.reply.isEmpty()) view_.delay(4);
     if (!link_.lastReplyOk() && !done) return false;
 
     ++s_.okCount;
@@ -579,7 +579,7 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
                 p.nextCheck = 6;
             }
             p.positionTaken = false;
-            p.handOverStart = clock_.now();
+            p.handOverStart = s_.clock.now();
             moveTo(p, kRunWaitRasterHandOver);
             return false;
         }
@@ -598,7 +598,7 @@ bool SerialRunController::stateRasterHandOver(Pass& p) {
         view_.dialogs().ShowMessage(kConnectionLost);
         return true;
     }
-    if (clock_.now() - p.handOverStart > timings_.rasterHandOverTimeoutMs) {
+    if (s_.clock.now() - p.handOverStart > timings_.rasterHandOverTimeoutMs) {
         // The controller never took the other buffer: stop feeding it and
         // let the operator decide.
         view_.addDebug(kHandOverTimedOut);
@@ -628,7 +628,7 @@ bool SerialRunController::stateRasterHandOver(Pass& p) {
         }
         if (link_.sendText(nudge)) p.bytesSent += link_.sizeOfLastSent();
         view_.delay(12);
-        p.lastSendTime = clock_.now();
+        p.lastSendTime = s_.clock.now();
     }
 
     link_.readText(0);

@@ -70,7 +70,6 @@ private:
     PanelView& view_;
     PanelActions& panel_;
     StreamTimings timings_;
-    RunClock clock_;
     QTimer callRun_;
     bool loopActive_ = false;
 };

@@ -68,7 +68,7 @@ TEST_F(HandOff, SecondStartHandsItsCommandLineToTheRunningInstance) {
 
     // The first class belongs to nobody; the second start then tries ours.
     EXPECT_FALSE(SendFromPeer(kControlPanelFormClass, kOpenFileTextMessage, " /tmp/x.tap"));
-    const QString text = QString::fromUtf8(" /home/op/Jobs/pièce été.tap");
+    const QString text = QString::fromUtf8(" /home/op/Jobs/pièce été 😀.tap"); // UTF-16 pairs too
     EXPECT_TRUE(SendFromPeer(kControlPanelClass, kOpenFileTextMessage, text));
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0].first, kOpenFileTextMessage);
