@@ -66,7 +66,7 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     serialLink_ = std::make_unique<RizoduLink>(*rizodu1_);
     PanelView& view = *this;
     connection_ = std::make_unique<ConnectionController>(session_, *serialLink_, roviv1_, qzv_, view);
-    runner_ = std::make_unique<SerialRunController>(session_, *serialLink_, view, *connection_, this);
+    runner_ = std::make_unique<SerialRunController>(session_, *serialLink_, view, *connection_);
     runner_->setTimings(setup.timings);
     connect(runner_.get(), &SerialRunController::runReturned, this, &TControlPanel::runReturned);
 
