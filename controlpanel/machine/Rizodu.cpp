@@ -142,7 +142,14 @@ bool Trizodu::comportConnect() {
     c.ReadText(30);
     c.HardQuery(c.Wake.Command, 100);
     c.ReadText(30);
-    return true;
+    if (c.PortLost) {
+        // The device went away during identification: not connected.
+        AddDebug(QStringLiteral("comportConnect : port lost (") + c.LastSendError + c.LastReadError +
+                 QStringLiteral(")"));
+        c.ClosePort();
+        FActive = false;
+    }
+    return FActive;
 }
 
 bool Trizodu::disconnectDIZ() {

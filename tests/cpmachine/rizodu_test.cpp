@@ -72,6 +72,18 @@ TEST_F(RizoduPty, PendantErrorsAndAbsence) {
     EXPECT_TRUE(link->LCDdisconnected());
 }
 
+TEST_F(RizoduPty, PortLostDuringIdentificationIsNoConnection) {
+    TSimOptions vanish;
+    vanish.VanishAfter = 9; // the search and the serial-number query are answered
+    StartSim(vanish);
+    link = std::make_unique<Trizodu>(qzv, dialogs);
+    Relax(link->comport());
+    EXPECT_FALSE(link->comportConnect());
+    EXPECT_FALSE(link->Active());
+    EXPECT_FALSE(link->PortOpen());
+    EXPECT_EQ(link->ControllerID(), "6699");
+}
+
 TEST_F(RizoduPty, NoDeviceMeansNotConnected) {
     TSimOptions silent;
     silent.SilentAfter = 0;
@@ -178,6 +190,11 @@ TEST_F(RizoduPty, SetsAndZeroesCoordinates) {
     TakeReceived();
     EXPECT_TRUE(link->setCoordtoZero("A"));
     EXPECT_EQ(TakeReceived(), "$BCW=0 ?\r\r?\r\r");
+
+    SetLocaleDecimalSeparator(u',');
+    EXPECT_TRUE(link->setCoord("Y", "0,5"));
+    EXPECT_EQ(TakeReceived(), "$BCY=0.5 ?\r\r?\r\r");
+    SetLocaleDecimalSeparator(u'.');
 
     qzv.UnitSize = EuMillimeter;
     EXPECT_TRUE(link->setCoord("X", "25,4"));
