@@ -124,6 +124,24 @@ TEST(Fill, HoleOfATubeStaysEmpty) {
         }
 }
 
+TEST(Fill, FinishesOnePartBeforeTheNext) {
+    print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 2);
+    append(m, boxMesh(30, 10, 0, 40, 20, 2));
+    const SliceRun run = sliceMesh(m, userPars(boxValues()));
+    for (int32_t layer : {1, 2}) {
+        int switches = 0;
+        bool left = true;
+        const auto& fill = run.output.GFillI[size_t(layer)];
+        ASSERT_GT(fill.size(), 20u);
+        for (size_t i = 0; i < fill.size(); ++i) {
+            const bool here = fill[i].Entities.front().X < 1000;
+            if (i > 0 && here != left) ++switches;
+            left = here;
+        }
+        EXPECT_EQ(switches, 1) << layer;
+    }
+}
+
 // Two pillars joined by a slab: the slab's first layer spans the gap as a
 // bridge when bridging is on.
 TEST(Bridges, SpanTheGapUnderASlab) {
