@@ -30,39 +30,6 @@ TPaths lineMesh(const TLXExtentsInt& box, double spacing, double angleDegrees) {
 
 namespace {
 
-double signedArea(const TPath& p) {
-    double a = 0;
-    for (size_t i = 0, n = p.size(); i < n; ++i) {
-        const TIntPoint& u = p[i];
-        const TIntPoint& v = p[(i + 1) % n];
-        a += double(u.X) * double(v.Y) - double(v.X) * double(u.Y);
-    }
-    return a;
-}
-
-void collectIslands(const TPolyNode& outer, std::vector<TPaths>& out) {
-    TPaths island{outer.Contour};
-    for (const TPolyNode& hole : outer.Childs) {
-        island.push_back(hole.Contour);
-        for (const TPolyNode& inner : hole.Childs)
-            collectIslands(inner, out);
-    }
-    out.push_back(std::move(island));
-}
-
-// Separate parts of an area, each with its holes, so the fill finishes one
-// part before it moves to the next.
-std::vector<TPaths> islands(const TPaths& area) {
-    int outers = 0;
-    for (const TPath& p : area)
-        outers += signedArea(p) > 0;
-    if (outers <= 1) return {area};
-    std::vector<TPaths> out;
-    for (const TPolyNode& node : clip::toTree(area).Childs)
-        collectIslands(node, out);
-    return out;
-}
-
 TPaths clipIsland(const TPaths& mesh, const TPaths& area);
 
 } // namespace
@@ -70,7 +37,7 @@ TPaths clipIsland(const TPaths& mesh, const TPaths& area);
 TPaths clipOrdered(const TPaths& mesh, const TPaths& area) {
     if (mesh.empty() || area.empty()) return {};
     TPaths out;
-    for (const TPaths& island : islands(area)) {
+    for (const TPaths& island : clip::islands(area)) {
         TPaths part = clipIsland(mesh, island);
         out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }

@@ -32,16 +32,19 @@ void LXProcessBoundaryLayer(TBoundaryModel& bmodel, TVQModelOutput& output, TCli
     const double step = std::max(1, pars.StepOffsetI);
     const int32_t walls = std::max(0, pars.WallThickness);
 
-    // Walls, outermost first unless printed from the inside out.
+    // Walls part by part, outermost first unless printed from the inside out.
     const TPaths areas = clip::treePaths(bmodel.Areas[static_cast<size_t>(i)]);
     TVQRegionArrayInt& perimeters = at(output.GPerimetersI, i);
     perimeters.clear();
-    std::vector<TPaths> rings(static_cast<size_t>(walls));
-    for (int32_t k = 0; k < walls; ++k)
-        rings[static_cast<size_t>(k)] = clip::offset(areas, -k * step);
-    if (pars.InsideOut) std::reverse(rings.begin(), rings.end());
-    for (const TPaths& ring : rings)
-        clip::appendRegions(perimeters, ring, true, depth, pars.Feedrates.Perimeter, pars.Ratios.VolumeRatio);
+    for (const TPaths& island : clip::islands(areas)) {
+        std::vector<TPaths> rings(static_cast<size_t>(walls));
+        for (int32_t k = 0; k < walls; ++k)
+            rings[static_cast<size_t>(k)] = clip::offset(island, -k * step);
+        if (pars.InsideOut) std::reverse(rings.begin(), rings.end());
+        for (const TPaths& ring : rings)
+            clip::appendRegions(perimeters, ring, true, depth, pars.Feedrates.Perimeter,
+                                pars.Ratios.VolumeRatio);
+    }
 
     // Skins: where the fill area is not covered by as many layers as there
     // are walls, above and below, it is filled solid.

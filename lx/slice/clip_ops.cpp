@@ -34,7 +34,38 @@ void growBox(TVQBoundBoxInt& box, int32_t x, int32_t y, bool first) {
     box.ymax = std::max(box.ymax, y);
 }
 
+double signedArea(const TPath& p) {
+    double a = 0;
+    for (size_t i = 0, n = p.size(); i < n; ++i) {
+        const TIntPoint& u = p[i];
+        const TIntPoint& v = p[(i + 1) % n];
+        a += double(u.X) * double(v.Y) - double(v.X) * double(u.Y);
+    }
+    return a;
+}
+
+void collectIslands(const TPolyNode& outer, std::vector<TPaths>& out) {
+    TPaths island{outer.Contour};
+    for (const TPolyNode& hole : outer.Childs) {
+        island.push_back(hole.Contour);
+        for (const TPolyNode& inner : hole.Childs)
+            collectIslands(inner, out);
+    }
+    out.push_back(std::move(island));
+}
+
 } // namespace
+
+std::vector<TPaths> islands(const TPaths& area) {
+    int outers = 0;
+    for (const TPath& p : area)
+        outers += signedArea(p) > 0;
+    if (outers <= 1) return {area};
+    std::vector<TPaths> out;
+    for (const TPolyNode& node : toTree(area).Childs)
+        collectIslands(node, out);
+    return out;
+}
 
 TPaths treePaths(const TPolyTree& tree) {
     TPaths out;

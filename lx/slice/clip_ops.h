@@ -22,6 +22,9 @@ TPaths offset(const TPaths& paths, double delta);
 TPolyTree offsetTree(const TPaths& paths, double delta, double depth = 0);
 // Only the outer contours, holes filled.
 TPaths outerContours(const TPaths& paths);
+// Separate parts of an area, each with its holes; an island inside a hole
+// is a part of its own.
+std::vector<TPaths> islands(const TPaths& area);
 // Open line paths clipped to the inside of area.
 TPaths clipLines(const TPaths& lines, const TPaths& area);
 // Drops closed paths whose absolute area is below minArea.

@@ -124,21 +124,26 @@ TEST(Fill, HoleOfATubeStaysEmpty) {
         }
 }
 
+// Walls and fill each finish one part before moving to the next.
 TEST(Fill, FinishesOnePartBeforeTheNext) {
     print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 2);
     append(m, boxMesh(30, 10, 0, 40, 20, 2));
     const SliceRun run = sliceMesh(m, userPars(boxValues()));
-    for (int32_t layer : {1, 2}) {
-        int switches = 0;
+    auto switches = [](const lx::TVQRegionArrayInt& regions) {
+        int count = 0;
         bool left = true;
-        const auto& fill = run.output.GFillI[size_t(layer)];
-        ASSERT_GT(fill.size(), 20u);
-        for (size_t i = 0; i < fill.size(); ++i) {
-            const bool here = fill[i].Entities.front().X < 1000;
-            if (i > 0 && here != left) ++switches;
+        for (size_t i = 0; i < regions.size(); ++i) {
+            const bool here = regions[i].Entities.front().X < 1000;
+            if (i > 0 && here != left) ++count;
             left = here;
         }
-        EXPECT_EQ(switches, 1) << layer;
+        return count;
+    };
+    for (int32_t layer : {1, 2}) {
+        ASSERT_GT(run.output.GFillI[size_t(layer)].size(), 20u);
+        EXPECT_EQ(switches(run.output.GFillI[size_t(layer)]), 1) << layer;
+        ASSERT_EQ(run.output.GPerimetersI[size_t(layer)].size(), 6u);
+        EXPECT_EQ(switches(run.output.GPerimetersI[size_t(layer)]), 1) << layer;
     }
 }
 
