@@ -1,8 +1,10 @@
+#include "common/core/ManualDelayClock.h"
 #include "fake_host.h"
 #include "fixtures/gcode_lines.h"
 #include "fixtures/slicer_fixtures.h"
 #include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/job_naming.h"
+#include "print3d/pipeline/qt_print_host.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,40 @@ TEST_F(Pipeline, AlignPatternStartsClean) {
     print3d::TPrintPipeline single(h2, post);
     single.DoPrintAlignPattern(userPars(values), dir / "align0.dnc", false, 0);
     EXPECT_EQ(single.toolRegions().size(), 2u * 19);
+}
+
+} // namespace
+
+namespace {
+
+struct WindowHost : print3d::TQtPrintHost {
+    using TQtPrintHost::TQtPrintHost;
+    void setProgressText(const std::string&) override {}
+    void setProgress(int) override {}
+    void setBusyCursor(bool) override {}
+    void showError(const std::string&) override {}
+    void clearLayerViews() override {}
+    void showLayerRange(print3d::LayerView, int, int) override {}
+    void displayMaxLayers(const lx::TVQLXParameters&) override {}
+    void setProblemLayers(const std::vector<std::string>&, int) override {}
+    void setGoEnabled(bool) override {}
+    void setGoSpecialEnabled(bool) override {}
+    void setModelEditingEnabled(bool) override {}
+    void showScene() override {}
+};
+
+TEST(QtPrintHost, DelaysInFineSlicesAndPumps) {
+    TManualDelayClock clock;
+    WindowHost host(clock);
+    host.delay(5);
+    EXPECT_GE(clock.SleptTotal(), 5u);
+    for (auto slice : clock.Slices)
+        EXPECT_LE(slice, 2u);
+    const int pumps = clock.Pumps;
+    EXPECT_GT(pumps, 0);
+    host.processMessages();
+    EXPECT_EQ(clock.Pumps, pumps + 1);
+    EXPECT_FALSE(host.timeAndDate().empty());
 }
 
 } // namespace
