@@ -153,10 +153,11 @@ void LXIFilterRegions(TVQRegionArrayInt& regions, TVQLXParameters pars, int32_t 
 void LXProcessModelOutlines(TPolyTree& outline, const TVQRegionArrayInt& regions) {
     ClipperLib::Clipper c;
     for (const TVQRegionInt& r : regions) {
-        // Cutting a fine mesh leaves points a unit or less off a straight
-        // line; dropping them keeps the walls from stuttering.
+        // Rounding to whole units leaves points just off the line through
+        // their neighbours; dropping those keeps the walls from stuttering
+        // while the outline stays within a unit of the cut.
         ClipperLib::Path path = toClipper(clip::regionToPath(r));
-        ClipperLib::CleanPolygon(path, 1.5);
+        ClipperLib::CleanPolygon(path, 0.75);
         c.AddPath(path, ClipperLib::ptSubject, true);
     }
     ClipperLib::PolyTree tree;
