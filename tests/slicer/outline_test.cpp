@@ -122,3 +122,32 @@ TEST(Outlines, ModelLayeringFollowsTheModelHeight) {
 }
 
 } // namespace
+
+namespace {
+
+// A fine sphere's outlines keep to the true circle: no vertex and no edge
+// midpoint further off it than the rounding of X, Y and (by the slope of the
+// surface) Z to whole units explains.
+TEST(Outlines, CurvesStayCloseToTheCut) {
+    const SliceRun run = sliceMesh(sphereMesh(50, 50, 20, 200, 100), userPars({}));
+    for (int32_t layer : {3, 50, 100, 190}) {
+        const lx::TPolyTree& tree = run.model.Outlines[size_t(layer)];
+        ASSERT_EQ(tree.Childs.size(), 1u) << layer;
+        const lx::TPath& c = tree.Childs[0].Contour;
+        const double z = lx::LayerCutHeight(layer, run.pars.Heights.LayerThickness) / 40.0;
+        const double r = std::sqrt(400 - (z - 20) * (z - 20)) * 40;
+        double worst = 0;
+        for (size_t i = 0; i < c.size(); ++i) {
+            const auto& a = c[i];
+            const auto& b = c[(i + 1) % c.size()];
+            const double mx = (a.X + b.X) / 2.0, my = (a.Y + b.Y) / 2.0;
+            worst = std::max(worst, std::fabs(std::hypot(a.X - 2000.0, a.Y - 2000.0) - r));
+            worst = std::max(worst, r - std::hypot(mx - 2000.0, my - 2000.0));
+        }
+        const double slope = std::fabs(z - 20) * 40 / r;
+        EXPECT_LT(worst, 1.75 + 0.5 * slope) << layer;
+        EXPECT_GT(c.size(), 20u) << layer;
+    }
+}
+
+} // namespace
