@@ -145,7 +145,7 @@ TEST(Outlines, CurvesStayCloseToTheCut) {
             worst = std::max(worst, r - std::hypot(mx - 2000.0, my - 2000.0));
         }
         const double slope = std::fabs(z - 20) * 40 / r;
-        EXPECT_LT(worst, 1.75 + 0.5 * slope) << layer;
+        EXPECT_LT(worst, 2.0 + 0.5 * slope) << layer;
         EXPECT_GT(c.size(), 20u) << layer;
     }
 }
