@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "diz/api/interpreter_worker.h"
 #include "diz/api/result_codes.h"
 #include "diz/api/utf16_text.h"
 #include "ini/ini_file.h"
@@ -62,6 +63,8 @@ TCNCSystem::TCNCSystem() {
 }
 
 TCNCSystem::~TCNCSystem() {
+    // A worker thread still running uses the parts below; let it finish first.
+    if (TInterpreterWorker* worker = fGCode->Worker()) worker->Join();
     // The parts refer to each other; unhook before they go.
     fNML->SetPlanner(nullptr);
     fPlanner->SetHardware(nullptr);

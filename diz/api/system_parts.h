@@ -18,6 +18,9 @@ namespace diz {
 class TNMLPostProcessor;
 class TControllerDriver;
 class TNMLInterface;
+class TGCodeInterpreterNew;
+class TBaseToolLibrary;
+class TInterpreterWorker;
 
 // Program state the canonical layer keeps for the interpreter status export.
 struct TCanonicalStatus {
@@ -77,6 +80,10 @@ public:
     virtual TCNCTool rs274ngc_GetTool(int num) = 0;
     virtual int rs274ngc_read_tool_table(const std::string& fileName) = 0;
     virtual int rs274ngc_SetMaxTooling(int numTools, int numSpindles) = 0;
+    // The interpreter behind the port and its worker thread, for the
+    // exports; null for a stand-in.
+    virtual TGCodeInterpreterNew* Engine() { return nullptr; }
+    virtual TInterpreterWorker* Worker() { return nullptr; }
 };
 
 struct TSpindleLimits {
@@ -92,6 +99,8 @@ public:
     virtual TCNCTool ToolInSlot(int slot) const = 0;
     virtual TSpindleLimits CurrentSpindleLimits() const = 0;
     virtual int SaveToFile(const std::string& fileName) = 0;
+    // The tool library behind the port; null for a stand-in.
+    virtual TBaseToolLibrary* Library() { return nullptr; }
 };
 
 struct TSystemParts {

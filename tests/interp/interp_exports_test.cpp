@@ -1,0 +1,186 @@
+// The interpreter exports through the C interface: result codes, error
+// texts, file runs and the worker thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "diz.h"
+#include "diz/api/cnc_system.h"
+
+namespace {
+
+std::u16string U(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+std::string LastError() {
+    const char16_t* t = DIZLastGCodeErrorString();
+    std::string out;
+    for (; t && *t; ++t)
+        out.push_back(static_cast<char>(*t));
+    return out;
+}
+
+double Parameter(int n) {
+    double v = -1;
+    EXPECT_EQ(DIZGetParameter(n, &v), 0);
+    return v;
+}
+
+class InterpExports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        diz::DestroyCNCSystemForTests();
+        ASSERT_EQ(DIZInit(), 0);
+    }
+    void TearDown() override { diz::DestroyCNCSystemForTests(); }
+
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const std::string path = testing::TempDir() + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+};
+
+TEST_F(InterpExports, BeforeInitEveryInterpreterExportSaysNotInited) {
+    diz::DestroyCNCSystemForTests();
+    EXPECT_EQ(DIZProcessBlock(u"G0 X1", 1, 1), 1);
+    EXPECT_EQ(DIZProcessGCodeFile(u"x.tap", 0), 1);
+    double v;
+    EXPECT_EQ(DIZGetParameter(1, &v), 1);
+    EXPECT_EQ(DIZInitInterpreter(), 1);
+}
+
+TEST_F(InterpExports, ProcessBlockResultsAndErrorTexts) {
+    EXPECT_EQ(DIZProcessBlock(u"G1 X10 F100", 1, 1), 0);
+    EXPECT_EQ(DIZProcessBlock(u"M2", 1, 2), 0);
+    EXPECT_EQ(DIZProcessBlock(u"G1 X1 Y", 1, 7), 133);
+    EXPECT_EQ(LastError(), "Interp Read Error: No characters found in reading real value at Line No: 7");
+    EXPECT_EQ(DIZProcessBlock(u"G76 X1", 1, 9), 36);
+    EXPECT_EQ(LastError(), "Interp Execution Error: Bug unknown motion code at Line No: 9");
+    EXPECT_EQ(DIZProcessBlock(u"/G0 X5", 1, 3), 2);
+    EXPECT_EQ(LastError(), "Interp Read Error:  at Line No: 3");
+    EXPECT_EQ(DIZProcessBlock(nullptr, 1, 4), 83);
+}
+
+TEST_F(InterpExports, ParametersThroughTheInterface) {
+    EXPECT_EQ(DIZProcessBlock(u"#12=3.5 #<feed>=250", 1, 1), 0);
+    EXPECT_EQ(Parameter(12), 3.5);
+    EXPECT_EQ(Parameter(5220), 1);
+    double v = -1;
+    EXPECT_EQ(DIZGetUserParameter(u"feed", &v), 0);
+    EXPECT_EQ(v, 250);
+    EXPECT_EQ(DIZGetParameter(1, nullptr), 6);
+    EXPECT_EQ(DIZInitInterpreter(), 0);
+    EXPECT_EQ(Parameter(12), 0);
+}
+
+TEST_F(InterpExports, EstopBlocksBlocksUntilReset) {
+    EXPECT_EQ(DIZEstop(), 0);
+    EXPECT_EQ(DIZProcessBlock(u"G0 X1", 1, 1), 10);
+    EXPECT_EQ(DIZProcessBlockThreaded(u"G0 X1", 1, 1), 10);
+    EXPECT_EQ(DIZChangeTool(1, 1), 10);
+    EXPECT_EQ(DIZResetEstopPin(1), 0);
+    EXPECT_EQ(DIZProcessBlock(u"G0 X1", 1, 1), 0);
+}
+
+TEST_F(InterpExports, FileRunStopsAtTheFailingLine) {
+    EXPECT_EQ(DIZProcessGCodeFile(u"", 0), 9);
+    EXPECT_EQ(DIZProcessGCodeFile(nullptr, 0), 9);
+    const std::string path = WriteFile("three.tap", "#1=1\r\n#2=2\r\nG1 X1\r\n#3=3\r\n");
+    EXPECT_EQ(DIZProcessGCodeFile(U(path).c_str(), 0), 41);
+    EXPECT_EQ(LastError(), "Interp Execution Error: Cannot do g1 with zero feed rate at Line No: 3");
+    EXPECT_EQ(Parameter(2), 2);
+    EXPECT_EQ(Parameter(3), 0); // line 4 never read
+    std::remove(path.c_str());
+}
+
+TEST_F(InterpExports, FileRunPassesAndEndsAtBlockDelete) {
+    const std::string ok = WriteFile("ok.tap", "G1 X1 F100\nM30\n#4=4\n");
+    EXPECT_EQ(DIZProcessGCodeFile(U(ok).c_str(), 0), 0);
+    EXPECT_EQ(Parameter(4), 4); // M30 does not stop reading
+    const std::string cut = WriteFile("cut.tap", "#5=5\n/\n#6=6\n");
+    EXPECT_EQ(DIZProcessGCodeFile(U(cut).c_str(), 0), 2);
+    EXPECT_EQ(Parameter(5), 5);
+    EXPECT_EQ(Parameter(6), 0);
+    std::remove(ok.c_str());
+    std::remove(cut.c_str());
+}
+
+TEST_F(InterpExports, FileRunReadsWindows1252AndUtf8) {
+    // (é) as UTF-8 and as a single Windows-1252 byte both reach the comment.
+    const std::string utf8 = WriteFile("u8.tap", "(\xC3\xA9)\n#1=1\n");
+    const std::string ansi = WriteFile("ansi.tap", "(\xE9\x80)\n#1=2\n");
+    EXPECT_EQ(DIZProcessGCodeFile(U(utf8).c_str(), 0), 0);
+    EXPECT_EQ(Parameter(1), 1);
+    EXPECT_EQ(DIZProcessGCodeFile(U(ansi).c_str(), 0), 0);
+    EXPECT_EQ(Parameter(1), 2);
+    std::remove(utf8.c_str());
+    std::remove(ansi.c_str());
+}
+
+TEST_F(InterpExports, MissingFileIsFileNotFound) {
+    EXPECT_EQ(DIZProcessGCodeFile(u"/nonexistent/dir/file.tap", 0), 7);
+    // The destination was closed again: a second run can open it.
+    const std::string ok = WriteFile("again.tap", "#1=7\n");
+    EXPECT_EQ(DIZProcessGCodeFile(U(ok).c_str(), 0), 0);
+    EXPECT_EQ(Parameter(1), 7);
+    std::remove(ok.c_str());
+}
+
+TEST_F(InterpExports, ThreadedBlockReadsAtOnceAndRunsOnAWorker) {
+    EXPECT_EQ(DIZProcessBlockThreaded(u"G1 X1 Y", 1, 5), 133);
+    EXPECT_EQ(LastError(), "Interp Read Error: No characters found in reading real value at Line No: 5");
+    std::u16string block = u"#9=9";
+    EXPECT_EQ(DIZProcessBlockThreaded(block.c_str(), 1, 6), 0);
+    block = u"#9=1"; // the worker has its own copy
+    // A following block waits for the worker instead of racing it.
+    EXPECT_EQ(DIZProcessBlock(u"#8=8", 1, 7), 0);
+    EXPECT_EQ(Parameter(9), 9);
+    TInterpStatusStructure st{};
+    EXPECT_EQ(DIZGetInterpreterStatus(&st), 0);
+    EXPECT_EQ(st.IsBusy, 0);
+}
+
+TEST_F(InterpExports, ChangeToolRunsOnAWorker) {
+    EXPECT_EQ(DIZChangeTool(3, 1), 0);
+    EXPECT_EQ(DIZProcessBlock(u"#1=1", 1, 1), 0); // waits for the change
+    TInterpStatusStructure st{};
+    EXPECT_EQ(DIZGetInterpreterStatus(&st), 0);
+    EXPECT_EQ(st.IsBusy, 0);
+}
+
+TEST_F(InterpExports, ToolLibraryExports) {
+    EXPECT_EQ(DIZToolLibrarySetMaxTools(5, 2), 0);
+    EXPECT_EQ(DIZProcessBlock(u"G10 L1 P3 Z-2 X0.5", 1, 1), 0);
+    EXPECT_EQ(DIZProcessBlock(u"G10.2 P3 D6", 1, 2), 0);
+    TCNCTool tool{};
+    EXPECT_EQ(DIZToolLibraryGetToolMM(3, &tool), 0);
+    EXPECT_EQ(tool.ID, 3);
+    EXPECT_EQ(tool.ZOffset, -2);
+    EXPECT_EQ(tool.Diameter, 6);
+    TCNCTool* tools = nullptr;
+    int32_t count = -1, used = -1;
+    EXPECT_EQ(DIZToolLibraryGetToolLibrary(&tools, &count, &used), 0);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(used, 1);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools[0].ID, 0); // the reset entry first, then the claimed tool
+    EXPECT_EQ(tools[1].ID, 3);
+    std::free(tools);
+    EXPECT_EQ(DIZToolLibraryGetToolMM(3, nullptr), 6);
+}
+
+TEST_F(InterpExports, StorageExportsWithoutAController) {
+    uint8_t block[8192] = {};
+    EXPECT_EQ(DIZMemoryBlockRead(1, block), 0);  // nothing to do
+    EXPECT_EQ(CNCSDCardBlockWrite(1, block), 3); // needs the controller open
+    EXPECT_EQ(DIZRunJobFromSDStorage(0), 3);
+    DIZConvertFileBuffer(u"a", u"b");
+}
+
+} // namespace
