@@ -6,7 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "diz/api/interpreter_worker.h"
 #include "diz/api/result_codes.h"
 #include "diz/api/utf16_text.h"
 #include "ini/ini_file.h"
@@ -46,8 +45,9 @@ EmcPose toEmcPose(const TNMLPos& p) {
 
 } // namespace
 
-TCNCSystem::TCNCSystem() {
-    TSystemParts parts = CreateSystemParts();
+TCNCSystem::TCNCSystem() : TCNCSystem(CreateSystemParts()) {}
+
+TCNCSystem::TCNCSystem(TSystemParts parts) {
     fGCode = std::move(parts.Interpreter);
     fNML = std::move(parts.Canonical);
     fPlanner = std::make_unique<TNMLPostProcessor>();
@@ -63,12 +63,16 @@ TCNCSystem::TCNCSystem() {
 }
 
 TCNCSystem::~TCNCSystem() {
-    // A worker thread still running uses the parts below; let it finish first.
-    if (TInterpreterWorker* worker = fGCode->Worker()) worker->Join();
-    // The parts refer to each other; unhook before they go.
+    // The parts refer to each other: the interpreter uses the canonical layer
+    // and the tool library, the layer the planner, the planner the driver,
+    // and the driver the machine definition. Free them users first.
+    fGCode.reset();
     fNML->SetPlanner(nullptr);
-    fPlanner->SetHardware(nullptr);
-    fHardware->SetMachineDef(nullptr);
+    fNML.reset();
+    fPlanner.reset();
+    fHardware.reset();
+    fToolLibrary.reset();
+    fMachineDef.reset();
 }
 
 TControllerDriver* TCNCSystem::Controller() const {
@@ -516,10 +520,11 @@ TCNCSystem& CreateCNCSystem() {
     return *gSystem;
 }
 
-void DestroyCNCSystemForTests() {
+void ReplaceCNCSystemForTests(std::unique_ptr<TCNCSystem> system) {
     std::lock_guard<std::mutex> lock(gSystemLock);
     gSystemPtr.store(nullptr);
-    gSystem.reset();
+    gSystem = std::move(system);
+    gSystemPtr.store(gSystem.get());
 }
 
 } // namespace diz

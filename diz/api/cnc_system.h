@@ -25,6 +25,8 @@ public:
     using TPlannerFactory = std::function<std::unique_ptr<TNMLPostProcessor>()>;
 
     TCNCSystem();
+    // With parts made elsewhere (tests use recording stand-ins).
+    explicit TCNCSystem(TSystemParts parts);
     ~TCNCSystem();
     TCNCSystem(const TCNCSystem&) = delete;
     TCNCSystem& operator=(const TCNCSystem&) = delete;
@@ -110,7 +112,8 @@ private:
 TCNCSystem* CNCSystem();
 // Creates the system object on the first call; later calls return it.
 TCNCSystem& CreateCNCSystem();
-// Tests only: drops the system object so a test can start from "no DIZInit".
-void DestroyCNCSystemForTests();
+// Tests only: puts another system object in place of the global one (null
+// drops it, so a test can start from "no DIZInit").
+void ReplaceCNCSystemForTests(std::unique_ptr<TCNCSystem> system);
 
 } // namespace diz

@@ -23,26 +23,22 @@ namespace diz {
 
 // Guard bits, tested in this order: open destination (8), system (1),
 // driver (2), e-stop latch (10), USB controller open (3).
-enum TGuardBits : int {
-    kGuardBitNone = 0x01,
-    kGuardBitSystem = 0x02,
-    kGuardBitDriver = 0x04,
-    kGuardBitControllerOpen = 0x08,
-    kGuardBitBufferClosed = 0x20,
-    kGuardBitNoEstop = 0x40,
-};
+constexpr int kGuardBitNone = 0x01;
+constexpr int kGuardBitSystem = 0x02;
+constexpr int kGuardBitDriver = 0x04;
+constexpr int kGuardBitControllerOpen = 0x08;
+constexpr int kGuardBitBufferClosed = 0x20;
+constexpr int kGuardBitNoEstop = 0x40;
 
 // The masks in use.
-enum TGuardMask : int {
-    kGuardNone = 1,
-    kGuardSystem = 2,
-    kGuardDriver = 6,
-    kGuardController = 14,
-    kGuardSystemNoEstop = 66,
-    kGuardDriverNoEstop = 70,
-    kGuardControllerNoEstop = 74,
-    kGuardAll = 78,
-};
+constexpr int kGuardNone = 1;
+constexpr int kGuardSystem = 2;
+constexpr int kGuardDriver = 6;
+constexpr int kGuardController = 14;
+constexpr int kGuardSystemNoEstop = 66;
+constexpr int kGuardDriverNoEstop = 70;
+constexpr int kGuardControllerNoEstop = 74;
+constexpr int kGuardAll = 78;
 
 // The first failing test of the mask, else 0.
 int CheckSystemState(int mask);

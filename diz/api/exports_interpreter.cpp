@@ -15,7 +15,7 @@ namespace {
 constexpr int kFileJobOptions = 3;
 
 TGCodeInterpreterNew& Engine(TCNCSystem& s) {
-    TGCodeInterpreterNew* e = s.GCode().Engine();
+    TGCodeInterpreterNew* e = s.GCode().Interpreter();
     if (!e) throw std::logic_error("no interpreter");
     return *e;
 }

@@ -10,7 +10,7 @@ namespace diz {
 namespace {
 
 TGCodeInterpreterNew& Engine(TCNCSystem& s) {
-    TGCodeInterpreterNew* e = s.GCode().Engine();
+    TGCodeInterpreterNew* e = s.GCode().Interpreter();
     if (!e) throw std::logic_error("no interpreter");
     return *e;
 }

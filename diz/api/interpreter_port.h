@@ -29,7 +29,7 @@ public:
     int rs274ngc_SetMaxTooling(int numTools, int numSpindles) override {
         return fEngine.rs274ngc_SetMaxTooling(numTools, numSpindles);
     }
-    TGCodeInterpreterNew* Engine() override { return &fEngine; }
+    TGCodeInterpreterNew* Interpreter() override { return &fEngine; }
     TInterpreterWorker* Worker() override { return &fWorker; }
 
 private:

@@ -80,9 +80,9 @@ public:
     virtual TCNCTool rs274ngc_GetTool(int num) = 0;
     virtual int rs274ngc_read_tool_table(const std::string& fileName) = 0;
     virtual int rs274ngc_SetMaxTooling(int numTools, int numSpindles) = 0;
-    // The interpreter behind the port and its worker thread, for the
-    // exports; null for a stand-in.
-    virtual TGCodeInterpreterNew* Engine() { return nullptr; }
+    // The real interpreter behind this port, for the command exports; null for a stand-in.
+    virtual TGCodeInterpreterNew* Interpreter() { return nullptr; }
+    // The worker thread of the threaded exports; null for a stand-in.
     virtual TInterpreterWorker* Worker() { return nullptr; }
 };
 
@@ -99,7 +99,7 @@ public:
     virtual TCNCTool ToolInSlot(int slot) const = 0;
     virtual TSpindleLimits CurrentSpindleLimits() const = 0;
     virtual int SaveToFile(const std::string& fileName) = 0;
-    // The tool library behind the port; null for a stand-in.
+    // The real tool library behind this port; null for a stand-in.
     virtual TBaseToolLibrary* Library() { return nullptr; }
 };
 

@@ -12,6 +12,19 @@ namespace diz {
 
 class TBaseMechanicalDef;
 
+// Status mode of a controller status reply (one byte on the wire).
+enum TStatusTypeNew : uint8_t {
+    stPOSITION = 0,
+    stPROBE = 1,
+    stRUN = 2,
+    stSPI = 3,
+    stMACH = 4,
+    stLOADER = 5,
+    stCURRENT = 6,
+    stDATA = 7,
+    stINFO = 8,
+};
+
 class THardwareStatus {
 public:
     virtual ~THardwareStatus() = default;

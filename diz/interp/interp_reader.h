@@ -25,6 +25,12 @@ struct TReaderSetup : TParameterStore {
 
 // Turns one line of G-code into a blockStruct. Executes nothing: values are
 // evaluated while reading, assignments are only collected.
+//
+// Typical use for one line:
+//   rc = reader.read_text(text, line, raw, length);   // 0, 2 or an error
+//   clear_block(block);
+//   rc = reader.read_items(block, line.data(), setup); // setup is the store
+//   ... on execution: setup.apply_pending();
 class TInterpReader {
 public:
     explicit TInterpReader(TReaderSetup& setup);

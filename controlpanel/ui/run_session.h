@@ -1,0 +1,64 @@
+#pragma once
+
+#include "stream_line_rules.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+namespace millora {
+
+// Run states; the serial streaming adds its three stages.
+enum RunStateValue : int {
+    kRunIdle = 0,
+    kRunRequested = 1,
+    kRunPaused = 2,
+    kRunRunning = 3,
+    kRunSendLine = 5,
+    kRunWaitReplies = 6,
+    kRunWaitRasterHandOver = 7,
+};
+
+// The run fields of the main window that the run paths and the buttons share.
+struct RunSession {
+    int runState = kRunIdle;
+    bool runModeOn = false;
+    bool runPaused = false;
+    bool laserOn = false;
+    bool pauseJog = false;
+    bool sendWithDelay = false;
+    // The controller sits in a feed hold the panel asked for, so the panel
+    // may lift it; a hold of the operator or the controller is left alone.
+    bool holdRequestedByPanel = false;
+
+    QStringList jobLines;    // lines of the loaded file
+    QStringList linesForRun; // lines a run counts and sends
+    QString laserDialog;     // laser warning of the loaded file or the run
+
+    int runCount = 0; // index of the next line to take
+    int okCount = 0;
+    int errorCount = 0;
+    int skipCount = 0;
+    RunModalWords modal;
+
+    qint64 runStartMs = 0;
+    qint64 pauseStartMs = 0;
+    qint64 lastRefreshAttemptMs = 0;
+    int refreshIntervalMs = 80;
+    int refreshDelayMs = 3;
+};
+
+// Monotonic milliseconds for the run clocks.
+class RunClock {
+public:
+    RunClock() { timer_.start(); }
+    qint64 now() const { return timer_.elapsed(); }
+
+private:
+    QElapsedTimer timer_;
+};
+
+// "h:mm:ss" of a duration.
+QString ClockText(qint64 milliseconds);
+
+} // namespace millora

@@ -1,0 +1,35 @@
+#include "diz/core/segment_profile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace diz {
+
+TCStepResult tcStep(TC_STRUCT& tc) {
+    const double T = tc.cycle_time;
+    const double v = tc.currentvel;
+    const double a = tc.maxaccel;
+    if (!tc.blending) tc.vel_at_blend_start = v;
+
+    // Highest velocity from which the segment can still stop at its end.
+    const double e = 0.5 * T * v - (tc.target - tc.progress);
+    double next = e > 0 ? 0.0 : -0.5 * a * T + a * pmSafeSqrt(0.25 * T * T - (2.0 / a) * e);
+    const double unclamped = next;
+
+    if (next <= 0.0) {
+        next = 0.0;
+        tc.progress = tc.target;
+    } else {
+        next = std::min(next, tc.reqvel * tc.feed_override);
+        next = std::min(next, tc.maxvel);
+        // Keeps the centripetal acceleration on an arc within the limit.
+        if (tc.motion_type == tcPlannedArc) next = std::min(next, std::sqrt(a * tc.coords.circle.xyz.radius));
+        const double accel = std::clamp((next - v) / T, -a, a);
+        next = v + accel * T;
+        tc.progress += (next + v) * 0.5 * T;
+    }
+    tc.currentvel = next;
+    return {next, std::fabs(unclamped - next) < 0.001};
+}
+
+} // namespace diz

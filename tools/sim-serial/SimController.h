@@ -1,0 +1,62 @@
+#pragma once
+// A simulated serial router controller: takes the bytes a host sends and
+// gives the text replies of the controller's line protocol. It keeps a
+// machine position in inches. Faults can be injected for tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TSimOptions {
+    int ErrorEvery = 0;   // every Nth command line is answered "error:20"
+    std::string ErrorOn;  // command lines holding this text are answered "error:20"
+    int GarbageEvery = 0; // every Nth command line is answered with noise
+    int SilentAfter = -1; // lines after which nothing is answered any more
+    int VanishAfter = -1; // lines after which the port disappears
+    bool ProbeNeverEnds = false;
+    bool TouchplateOpen = false;
+    bool NoLcd = false;    // no pendant: LCD queries get only "ok"
+    bool LcdError = false; // the pendant answers with an error
+    int BusyPolls = 0;     // status reports that show motion after a move
+    int ProbeDelayMs = 20; // time between the probe's ok and its result
+    std::string Identity = "dravik";
+};
+
+struct TSimReply {
+    int DelayMs = 0; // after the previous reply
+    std::string Bytes;
+};
+
+class TSimController {
+public:
+    explicit TSimController(TSimOptions options = {});
+    virtual ~TSimController() = default;
+
+    // Bytes in, replies out (in order).
+    std::vector<TSimReply> Feed(const std::string& bytes);
+
+    bool Vanished() const { return fVanished; }
+    const std::string& Received() const { return fReceived; }
+    double Position(int axis) const { return fPos[axis]; }
+    void SetPosition(int axis, double inches) { fPos[axis] = inches; }
+    int LinesSeen() const { return fLines; }
+
+    virtual std::string StatusReport();
+
+protected:
+    virtual void HandleLine(const std::string& line, std::vector<TSimReply>& out);
+    void HandleWords(const std::string& line, std::vector<TSimReply>& out, bool& replied);
+    bool HandleDollar(const std::string& cmd, std::vector<TSimReply>& out);
+
+    TSimOptions fOpt;
+    std::string fReceived;
+    std::string fPending;
+    double fPos[4] = {0, 0, 0, 0};
+    bool fInches = true;
+    bool fRelative = false;
+    bool fFeedSet = false;
+    bool fHold = false;
+    int fBusy = 0;
+    int fLines = 0; // command lines (not empty ones)
+    bool fVanished = false;
+};
