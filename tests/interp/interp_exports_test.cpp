@@ -34,10 +34,10 @@ double Parameter(int n) {
 class InterpExports : public ::testing::Test {
 protected:
     void SetUp() override {
-        diz::DestroyCNCSystemForTests();
+        diz::ReplaceCNCSystemForTests(nullptr);
         ASSERT_EQ(DIZInit(), 0);
     }
-    void TearDown() override { diz::DestroyCNCSystemForTests(); }
+    void TearDown() override { diz::ReplaceCNCSystemForTests(nullptr); }
 
     std::string WriteFile(const std::string& name, const std::string& text) {
         const std::string path = testing::TempDir() + name;
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(InterpExports, BeforeInitEveryInterpreterExportSaysNotInited) {
-    diz::DestroyCNCSystemForTests();
+    diz::ReplaceCNCSystemForTests(nullptr);
     EXPECT_EQ(DIZProcessBlock(u"G0 X1", 1, 1), 1);
     EXPECT_EQ(DIZProcessGCodeFile(u"x.tap", 0), 1);
     double v;
