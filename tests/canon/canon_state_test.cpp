@@ -231,3 +231,23 @@ TEST_F(CanonState, MachineDefinitionOperationsNeedADefinition) {
 
 } // namespace
 } // namespace diz::test
+
+namespace diz::test {
+namespace {
+
+TEST(CanonWithBasePostProcessor, RecordsTheFeedAndSendsNothing) {
+    TBaseMechanicalDef machine;
+    RecordingDriver driver;
+    driver.SetMachineDef(&machine);
+    TNMLPostProcessor base;
+    base.SetHardware(&driver);
+    TNMLInterface nml;
+    nml.SetPlanner(&base);
+    nml.STRAIGHT_FEED(5, 0, 0, 0, 0, 0, 0, 0, 0, TNMLid{0, -1, 0, coDirect});
+    EXPECT_EQ(base.LastNMLCommand().ComCode, 32);
+    EXPECT_EQ(base.LastNMLCommand().EndPos.tran.x, 5);
+    EXPECT_TRUE(driver.sent.empty());
+}
+
+} // namespace
+} // namespace diz::test
