@@ -54,14 +54,6 @@ DIZ_EXPORT int32_t DIZChangeSpindle(int32_t Spindle, int32_t ComOptions) {
     });
 }
 
-DIZ_EXPORT int32_t DIZUseToolLengthOffset(int32_t ToolNum) {
-    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        const TCNCTool tool = s.GetTool(ToolNum);
-        if (TNMLInterface* nml = s.NML().Layer()) nml->USE_TOOL_LENGTH_OFFSET(tool.ZOffset, tool.XOffset);
-        return 0;
-    });
-}
-
 DIZ_EXPORT int32_t DIZToolLibraryLoad(const char16_t* FileName) {
     return RunUnguardedExport([&](TCNCSystem& s) {
         WaitForWorker(s);

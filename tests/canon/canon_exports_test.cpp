@@ -34,7 +34,7 @@ private:
 class CanonExports : public ::testing::Test {
 protected:
     void SetUp() override {
-        DestroyCNCSystemForTests();
+        ReplaceCNCSystemForTests(nullptr);
         ASSERT_EQ(DIZInit(), 0);
         TConfigurationStructure config{};
         config.NumberOfAxes = 3;
@@ -47,7 +47,7 @@ protected:
         }
         ASSERT_EQ(CNCAPIInit(&config), 0);
     }
-    void TearDown() override { DestroyCNCSystemForTests(); }
+    void TearDown() override { ReplaceCNCSystemForTests(nullptr); }
 
     static Bytes LastRecord() {
         TNMLCommandRecord rec;
@@ -199,7 +199,7 @@ TEST_F(CanonExports, GuardsRefusalsAndBadPointers) {
     const int32_t steps[9] = {100};
     EXPECT_EQ(DIZStartLinearMaskedMoveSteps(0, 1000, steps, 1, 0, 2), 6) << "a step move without speed";
 
-    DestroyCNCSystemForTests();
+    ReplaceCNCSystemForTests(nullptr);
     EXPECT_EQ(DIZRapidMove(1, 0, 0, 0, 0, 0, 1), 1);
     EXPECT_EQ(DIZSetSpindleSpeed(100, 1), 1);
 }
