@@ -5,6 +5,8 @@ namespace diz {
 
 namespace {
 
+constexpr double kMaxPecks = 100000;
+
 // Axis indexes of one plane: two position axes and the cycle axis.
 struct TCyclePlane {
     int p1, p2, h;
@@ -62,6 +64,9 @@ int run_one(const TCycle& c, int motion, double a, double b, double r, double bo
         return RS274NGC_OK;
     case 830: {
         if (!(q > 0)) return NCE_NEGATIVE_OR_ZERO_Q_VALUE_USED;
+        // A peck so small that the depth never reaches the bottom would loop
+        // for ever (or emit millions of moves): treat it like a zero peck.
+        if ((r - bottom) / q > kMaxPecks) return NCE_NEGATIVE_OR_ZERO_Q_VALUE_USED;
         const double clearance = s.length_units == 2 ? 0.254 : 0.01;
         for (double depth = r - q; depth > bottom; depth -= q) {
             c.feed(a, b, depth);

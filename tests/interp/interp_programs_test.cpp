@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"G10PNotInteger", "G10 L2 P1.5 X0", {}, 138, 1},
         ProgramCase{"G10BadL", "G10 L3 P1", {}, 99, 1}, ProgramCase{"G10WithoutP", "G10 L2 X5", {}},
         ProgramCase{"G10OriginBeyondParameterSlots", "G10 L2 P240 X5", {}, 142, 1},
+        ProgramCase{"G10HugeP", "G10 L2 P[exp[100]] X5", {}, 138, 1},
         ProgramCase{"AssignmentOnly", "#1=5", {}},
         ProgramCase{
             "ParameterSeenAfterLine", "#5=3 G1 X#5 F10\nG1 X#5", {Rate(10), Feed(0, 0, 0), Feed(3, 0, 0)}},
@@ -245,6 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {Rapid(0, 0, 2), EXACT, Rapid(0, 0, 2), Feed(0, 0, -1), Rapid(0, 0, 2), CONT}},
         ProgramCase{"ZeroRepeats", "G81 X1 Y1 Z-1 R1 L0", {}, 42, 1},
         ProgramCase{"RBelowBottom", "G81 X0 Y0 Z2 R1", {}, 150, 1},
+        ProgramCase{"PeckTooSmallToFinish", "G83 X0 Y0 Z-1 R0 Q0.000001", {EXACT, Rapid(0, 0, 0)}, 128, 1},
         ProgramCase{"Peck",
                     "G83 X0 Y0 Z-1 R1 Q0.8",
                     {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1), Feed(0, 0, 0.2), Rapid(0, 0, 1),
