@@ -160,17 +160,21 @@ TEST_F(InterpExports, ToolLibraryExports) {
     EXPECT_EQ(DIZProcessBlock(u"G10.2 P3 D6", 1, 2), 0);
     TCNCTool tool{};
     EXPECT_EQ(DIZToolLibraryGetToolMM(3, &tool), 0);
-    EXPECT_EQ(tool.ID, 3);
-    EXPECT_EQ(tool.ZOffset, -2);
-    EXPECT_EQ(tool.Diameter, 6);
+    // The record is packed: copy fields out before comparing.
+    const int id = tool.ID;
+    const double z = tool.ZOffset, diameter = tool.Diameter;
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(z, -2);
+    EXPECT_EQ(diameter, 6);
     TCNCTool* tools = nullptr;
     int32_t count = -1, used = -1;
     EXPECT_EQ(DIZToolLibraryGetToolLibrary(&tools, &count, &used), 0);
     EXPECT_EQ(count, 6);
     EXPECT_EQ(used, 1);
     ASSERT_NE(tools, nullptr);
-    EXPECT_EQ(tools[0].ID, 0); // the reset entry first, then the claimed tool
-    EXPECT_EQ(tools[1].ID, 3);
+    const int first = tools[0].ID, second = tools[1].ID;
+    EXPECT_EQ(first, 0); // the reset entry first, then the claimed tool
+    EXPECT_EQ(second, 3);
     std::free(tools);
     EXPECT_EQ(DIZToolLibraryGetToolMM(3, nullptr), 6);
 }
