@@ -271,7 +271,21 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"MachineSetupVelocity",
                     "G15.1 X0",
                     {"SET_AXIS_VEL 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000"}},
-        ProgramCase{"ToolNotFound", "T50", {}, 155, 1}));
+        ProgramCase{"ToolNotFound", "T50", {}, 155, 1}, ProgramCase{"ToolSelected", "T5", {"SELECT_TOOL 5"}},
+        ProgramCase{"LengthOffsetWithoutH", "G43", {}, 137, 1},
+        ProgramCase{"AxisOffsetsUnderComp",
+                    "G41\nG92 X0",
+                    {Comment("interpreter: cutter radius compensation ON Left")},
+                    38,
+                    2},
+        ProgramCase{"ToolListNeedsTools", "G15.7 L0 P2", {}, 131, 1},
+        ProgramCase{"ToolList", "G15.7 L20 P2\nT3", {"SET_NUM_SPINDLES 2"}, 155, 2},
+        ProgramCase{"SpindleDefinition",
+                    "G15.8 P1 D100 L24000 Q10 R255 H1000",
+                    {"SELECT_SPINDLE 1 10 255 100 24000 1000"}},
+        ProgramCase{"SpindleBeyondArray", "G15.8 P5 D100 L24000 Q10 R255 H1000", {}},
+        ProgramCase{"LinearAxes", "G15.9 A0 C0", {"SET_LINEAR_AXES 40"}},
+        ProgramCase{"StopModeFromWords", "G15.6 X1 Z3", {"SET_STOP_MODE 1 0 3 0 0 0 0 0 0 1"}}));
 
 } // namespace
 } // namespace diz::test
