@@ -10,6 +10,8 @@
 
 #include "diz.h"
 #include "diz/api/cnc_system.h"
+#include "diz/api/storage_operations.h"
+#include "diz/core/controller_driver.h"
 
 namespace {
 
@@ -130,6 +132,89 @@ TEST_F(InterpExports, MissingFileIsFileNotFound) {
     EXPECT_EQ(DIZProcessGCodeFile(U(ok).c_str(), 0), 0);
     EXPECT_EQ(Parameter(1), 7);
     std::remove(ok.c_str());
+}
+
+// A controller whose job storage records what happens to the open job.
+class TJobStorageSim : public diz::TControllerDriver, public diz::TStorageOperations {
+public:
+    TJobStorageSim() { view.IsOpen = true; }
+    int Connect(int, int) override { return 0; }
+    int GetStatus(bool) override { return 0; }
+    int ChangeDestBuffer(int dest, int, const std::string&) override {
+        fDestBuffer = dest;
+        ++opens;
+        return 0;
+    }
+    int CloseBuffer() override {
+        fDestBuffer = 0;
+        ++closes;
+        return closeResult;
+    }
+    void SetID(int k) override { kind = k; }
+    int ID() const override { return kind; }
+    diz::TControllerStatusView StatusView() const override { return view; }
+    void SetCurrentFractionalStepPositionInSteps(const std::array<int32_t, 9>&) override {}
+    void SendRawCommandDirect(const uint8_t (&)[64]) override {}
+    int WriteSDCard(int, const uint8_t (&)[512]) override { return 0; }
+    int ReadSdCard(int, uint8_t (&)[512]) override { return 0; }
+    int ReadMemory(int, uint8_t (&)[512]) override { return 0; }
+    int ReadMemoryII(int, uint8_t (&)[2048]) override { return 0; }
+    int ReadMemoryIII(int, int, uint8_t (&)[8192]) override { return 0; }
+    int WriteMemory(int, const uint8_t (&)[512]) override { return 0; }
+    int WriteMemoryII(int, const uint8_t (&)[2048]) override { return 0; }
+    int WriteMemoryIII(int, int, const uint8_t (&)[8192]) override { return 0; }
+    void ConvertBufferFile(const std::string&, const std::string&) override {}
+    int Test(int com, int data) override { return com + data; }
+    int RunBoundingBox(int, int, int, int, int, int) override { return 0; }
+    void DiscardBuffer() override {
+        fDestBuffer = 0;
+        ++discards;
+    }
+
+    diz::TControllerStatusView view;
+    int kind = 0, opens = 0, closes = 0, discards = 0, closeResult = 0;
+};
+
+class InterpFileJobs : public InterpExports {
+protected:
+    void SetUp() override {
+        InterpExports::SetUp();
+        diz::CNCSystem()->SetControllerFactory([this](int) {
+            auto sim = std::make_unique<TJobStorageSim>();
+            storage = sim.get();
+            return std::unique_ptr<diz::TControllerDriver>(std::move(sim));
+        });
+        ASSERT_EQ(DIZConnectToHardware(2, 0), 0);
+        ASSERT_NE(storage, nullptr);
+    }
+    TJobStorageSim* storage = nullptr;
+};
+
+TEST_F(InterpFileJobs, FailingLineLeavesNoJobReadyToRun) {
+    const std::string path = WriteFile("fails.tap", "G0 X1\nG1 X2\n");
+    EXPECT_EQ(DIZProcessGCodeFile(U(path).c_str(), 3), 41);
+    EXPECT_EQ(storage->discards, 1);
+    EXPECT_EQ(storage->closes, 0);
+    EXPECT_EQ(diz::CNCSystem()->Hardware().DestBuffer(), 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(InterpFileJobs, PassingFileReturnsTheResultOfClosing) {
+    const std::string path = WriteFile("passes.tap", "G0 X1\n");
+    storage->closeResult = 5; // the job header could not be written
+    EXPECT_EQ(DIZProcessGCodeFile(U(path).c_str(), 3), 5);
+    storage->closeResult = 0;
+    EXPECT_EQ(DIZProcessGCodeFile(U(path).c_str(), 3), 0);
+    EXPECT_EQ(storage->closes, 2);
+    EXPECT_EQ(storage->discards, 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(InterpFileJobs, UnreadableFileClosesTheDestination) {
+    EXPECT_EQ(DIZProcessGCodeFile(u"/nonexistent/dir/file.tap", 3), 7);
+    EXPECT_EQ(storage->opens, 1);
+    EXPECT_EQ(storage->closes, 1);
+    EXPECT_EQ(DIZTest(2, 3), 5); // the storage operations reach the driver
 }
 
 TEST_F(InterpExports, ThreadedBlockReadsAtOnceAndRunsOnAWorker) {
