@@ -154,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"CompStraightLeft",
                     "G41\nG1 X10 Y0 F10\nG1 X20 Y0",
                     {Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
-                     Feed(9.975, 0.4994, 0), Arc(10, 0.5, 10, 0, -1, 0), Feed(20, 0.5, 0)}}));
+                     Feed(9.975, 0.4994, 0), Arc(10, 0.5, 10, 0, -1, 0), Feed(20, 0.5, 0)}},
+        // Left of a counter-clockwise arc the tool runs inside it: radius 10 - 0.5,
+        // after a corner arc around the start of the programmed arc.
+        ProgramCase{"CompArcInside",
+                    "G0 X10 Y-5\nG41\nG1 X10 Y0 F10\nG3 X0 Y10 I-10 J0",
+                    {Rapid(10, -5, 0), Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
+                     Feed(9.5025, -0.05, 0), Arc(9.5, 0, 10, 0, -1, 0), Arc(0, 9.5, 0, 0, 1, 0)}}));
 
 // Coordinate frames: the position moves with the frame.
 INSTANTIATE_TEST_SUITE_P(
