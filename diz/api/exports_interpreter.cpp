@@ -47,14 +47,14 @@ void AbandonJob(TCNCSystem& s) {
 using namespace diz;
 
 DIZ_EXPORT int32_t DIZInitInterpreter(void) {
-    return RunExport(kGuardDriver, [&](TCNCSystem& s) {
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         WaitForWorker(s);
         return Engine(s).rs274ngc_init();
     });
 }
 
 DIZ_EXPORT int32_t DIZResetInterpreter(void) {
-    return RunExport(kGuardDriver, [&](TCNCSystem& s) {
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         WaitForWorker(s);
         s.Reset();
         return 0;
