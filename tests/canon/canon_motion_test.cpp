@@ -76,6 +76,42 @@ TEST_F(CanonMotion, VelocityAndAccelerationOfStraightMoves) {
     EXPECT_DOUBLE_EQ(Last().AccMMSecSec, 300);
 }
 
+TEST_F(CanonMotion, VelocityGroups) {
+    struct Case {
+        const char* name;
+        double x, a, u;
+        bool rapid, suspended;
+        double vel, acc;
+    } cases[] = {
+        {"linear", 30, 0, 0, false, false, 10, 1000},
+        {"mixed: A sets the time", 30, 100, 0, false, false, 6, 300},
+        {"mixed rapid", 30, 100, 0, true, false, 6, 300},
+        {"rotary: angular feed", 0, 100, 0, false, false, 5, 300},
+        {"rotary rapid", 0, 100, 0, true, false, 20, 300},
+        {"U, V, W: angular feed", 0, 0, 40, false, false, 5, 2000},
+        {"U, V, W rapid", 0, 0, 40, true, false, 100, 2000},
+        {"U under G53 counts as linear", 0, 0, 40, false, true, 10, 2000},
+    };
+    machine.Axis(axA).SetMaxVelMMSec(20);
+    machine.Axis(axA).SetMaxAccel(300);
+    machine.Axis(axU).SetMaxAccel(50); // U, V and W never lower the acceleration
+    for (const Case& c : cases) {
+        TNMLInterface layer;
+        RecordingPostProcessor pp;
+        pp.SetHardware(&driver);
+        layer.SetPlanner(&pp);
+        layer.SET_FEED_RATE(600, Id());
+        layer.Status().fCurrentAngularFeedRate = 5;
+        layer.SUSPEND_OFFSETS_G53(c.suspended);
+        if (c.rapid)
+            layer.STRAIGHT_TRAVERSE(c.x, 0, 0, c.a, 0, 0, c.u, 0, 0, Id());
+        else
+            layer.STRAIGHT_FEED(c.x, 0, 0, c.a, 0, 0, c.u, 0, 0, Id());
+        EXPECT_DOUBLE_EQ(pp.sent.back().FeedMMSec, c.vel) << c.name;
+        EXPECT_DOUBLE_EQ(pp.sent.back().AccMMSecSec, c.acc) << c.name;
+    }
+}
+
 TEST_F(CanonMotion, ZeroFeedsAndAccelerationsNeverReachTheQueue) {
     nml.SET_FEED_RATE(0, Id()); // angular feed 0
     nml.STRAIGHT_FEED(0, 0, 0, 90, 0, 0, 0, 0, 0, Id());
@@ -130,9 +166,9 @@ TEST_F(CanonMotion, MaskedFeeds) {
 
 TEST_F(CanonMotion, StepMovesCarryStepsAndLeaveTheEndPoint) {
     const TAxes pos{100, 200, 300, 400, 0, 0, 0, 0, 0};
-    nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 5, pos, Id(coFileJob), true);
+    nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 5, pos, Id(coDirect), true);
     EXPECT_EQ(Last().ComCode, 71);
-    EXPECT_EQ(Last().CommandType, 1);
+    EXPECT_EQ(Last().CommandType, 4);
     EXPECT_EQ(Last().Axes, (TAxes{100, 0, 300, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Last().FeedMMSec, 5000);
     EXPECT_EQ(Last().AccMMSecSec, 20000);
@@ -141,8 +177,17 @@ TEST_F(CanonMotion, StepMovesCarryStepsAndLeaveTheEndPoint) {
     TNMLPos end;
     nml.GetEndpointWithOffsets(end);
     EXPECT_EQ(end.x, 0);
-    nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 5, pos, Id(coDirect), false);
-    EXPECT_EQ(Last().CommandType, 4);
+}
+
+TEST_F(CanonMotion, MovesWithoutAnEndPositionAreNotQueued) {
+    const TAxes pos{100};
+    for (int32_t options : {1, 3, 5}) {
+        EXPECT_EQ(nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 1, pos, Id(options), false), ResultRefused);
+        EXPECT_EQ(nml.RESTORE_POSITION(10, 7, Id(options)), ResultRefused);
+    }
+    EXPECT_TRUE(planner.sent.empty());
+    EXPECT_EQ(nml.STRAIGHT_MASKED_FEED_STEPS(5000, 20000, 1, pos, Id(coCheckOnly), false), 0);
+    EXPECT_EQ(Last().ComCode, 71);
 }
 
 // The sweep shows in the velocity when a slow A axis sets the time.

@@ -185,7 +185,7 @@ TEST_F(CanonRecords, FieldsOfTheSmallRecords) {
     EXPECT_EQ(Last().Turn, 1);
     EXPECT_EQ(Last().AxisMask, 1);
 
-    nml.RESTORE_POSITION(12.5, 7, Id());
+    nml.RESTORE_POSITION(12.5, 7, Id(coDirect));
     EXPECT_EQ(Last().ComCode, 58);
     EXPECT_EQ(Last().CommandType, 1);
     EXPECT_EQ(Last().FeedMMSec, 12.5);
