@@ -48,8 +48,8 @@ struct TCycle {
     }
 };
 
-int run_one(const TCycle& c, int motion, double a, double b, double r, double bottom, double clear,
-            const blockStruct& blk, double p, double q, double ci, double cj, double ck) {
+int run_one(const TCycle& c, int motion, double a, double b, double r, double bottom, double clear, double p,
+            double q, double ci, double cj, double ck) {
     TExec& x = c.x;
     TInterpSetup& s = x.s;
     switch (motion) {
@@ -139,7 +139,6 @@ int run_one(const TCycle& c, int motion, double a, double b, double r, double bo
     default:
         return NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED;
     }
-    (void)blk;
 }
 
 int convert_cycle_plane(TExec& x, int motion, blockStruct& b, const TCyclePlane& pl, double r, int repeats) {
@@ -231,7 +230,7 @@ int convert_cycle_plane(TExec& x, int motion, blockStruct& b, const TCyclePlane&
         bb += incB;
         c.rapid(a, bb, old);
         if (r != old) c.rapid(a, bb, r);
-        CHP(run_one(c, motion, a, bb, r, bottom, clear, b, p, q, ci, cj, ck));
+        CHP(run_one(c, motion, a, bb, r, bottom, clear, p, q, ci, cj, ck));
         old = clear;
     }
     s.current[pl.p1] = a;
