@@ -69,6 +69,17 @@ TEST_F(InterpExports, ProcessBlockResultsAndErrorTexts) {
     EXPECT_EQ(DIZProcessBlock(nullptr, 1, 4), 83);
 }
 
+TEST_F(InterpExports, StatusCarriesTheActiveCodes) {
+    EXPECT_EQ(DIZProcessBlock(u"G91 G19 M3 F250 S1000", 1, 12), 0);
+    TInterpStatusStructure st{};
+    ASSERT_EQ(DIZGetInterpreterStatus(&st), 0);
+    EXPECT_EQ(st.ActiveGCodes[0], 1); // lines read since the reset
+    EXPECT_EQ(st.ActiveGCodes[3], 190);
+    EXPECT_EQ(st.ActiveGCodes[6], 910);
+    EXPECT_EQ(st.ActiveMCodes[2], 3);
+    EXPECT_EQ(st.IsBusy, 0);
+}
+
 TEST_F(InterpExports, ParametersThroughTheInterface) {
     EXPECT_EQ(DIZProcessBlock(u"#12=3.5 #<feed>=250", 1, 1), 0);
     EXPECT_EQ(Parameter(12), 3.5);
