@@ -250,6 +250,18 @@ TEST_F(InterpExports, ChangeToolRunsOnAWorker) {
     EXPECT_EQ(st.IsBusy, 0);
 }
 
+TEST_F(InterpExports, SystemGoesOnlyAfterItsWorker) {
+    // The system object joins a worker still running before freeing the parts
+    // it uses (as at library unload).
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(DIZProcessBlockThreaded(u"O1 repeat [200]", 1, 1), 0);
+        ASSERT_EQ(DIZProcessBlock(u"G91 G0 X1", 1, 2), 0);
+        ASSERT_EQ(DIZProcessBlockThreaded(u"O1 endrepeat", 1, 3), 0);
+        diz::ReplaceCNCSystemForTests(nullptr);
+        ASSERT_EQ(DIZInit(), 0);
+    }
+}
+
 TEST_F(InterpExports, ToolLibraryExports) {
     EXPECT_EQ(DIZToolLibrarySetMaxTools(5, 2), 0);
     EXPECT_EQ(DIZProcessBlock(u"G10 L1 P3 Z-2 X0.5", 1, 1), 0);
