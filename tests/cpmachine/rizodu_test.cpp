@@ -70,6 +70,21 @@ TEST_F(RizoduPty, PendantErrorsAndAbsence) {
     ASSERT_EQ(dialogs.Shown.size(), 1);
     EXPECT_TRUE(dialogs.Shown[0].Text.startsWith("LCD communication error (ER 5"));
     EXPECT_TRUE(link->LCDdisconnected());
+
+    // Without a pendant the LCD queries bring only acknowledgements.
+    sim->Stop();
+    dialogs.Shown.clear();
+    TSimOptions noLcd;
+    noLcd.NoLcd = true;
+    StartSim(noLcd);
+    link = std::make_unique<Trizodu>(qzv, dialogs);
+    Relax(link->comport());
+    ASSERT_TRUE(link->comportConnect());
+    EXPECT_TRUE(dialogs.Shown.isEmpty());
+    EXPECT_TRUE(link->LCDdisconnected());
+    EXPECT_EQ(link->LCDBootloader(), "");
+    EXPECT_EQ(link->LCDID(), "");
+    EXPECT_EQ(link->ControllerID(), "6699");
 }
 
 TEST_F(RizoduPty, PortLostDuringIdentificationIsNoConnection) {
