@@ -191,6 +191,8 @@ QString Trizodu::RunQuery(const QString& pcmd, std::uint32_t DelayPlus) {
 }
 
 QString Trizodu::LCDQuery(const QString& pcmd, std::uint32_t ReplyTime, std::uint32_t DelayPlus) {
+    // A closed port reads nothing, and its last reply belongs to an old exchange.
+    if (!PortOpen()) return QString();
     QString reply = comport1->HardQuery(QStringLiteral("$BT{") + pcmd, ReplyTime);
     if (reply.isEmpty()) {
         comport1->ReadText(DelayPlus + 5);

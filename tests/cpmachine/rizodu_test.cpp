@@ -56,8 +56,12 @@ TEST_F(RizoduPty, ConnectsAndIdentifies) {
                             "$BT{#LBV\r\r", "$BT{#LSN\r\r", "$BT{#LAV\r\r", "$BT{#LGV\r\r", "$BM=3\r\r"})
         EXPECT_NE(sent.find(cmd), std::string::npos) << cmd;
 
+    link->queryPosition(); // leaves a status report as the port's last reply
     EXPECT_TRUE(link->disconnectDIZ());
     EXPECT_EQ(link->Position().X, -999);
+    // A closed port answers no query, not even with the last reply it had.
+    EXPECT_EQ(link->LCDQuery("#LBV", 200, 100), "");
+    EXPECT_EQ(link->RunQuery("?", 0), "");
 }
 
 TEST_F(RizoduPty, PendantErrorsAndAbsence) {
