@@ -247,6 +247,8 @@ bool Trizodu::Acknowledged(const QString& reply) const {
 
 namespace {
 bool SimpleCommand(Trizodu& link, const char* text) {
+    // Nothing is sent on a closed port, so the last acknowledgement is an old one.
+    if (!link.PortOpen()) return false;
     QString cmd = QString::fromLatin1(text);
     link.HardQuery(cmd, 1);
     return link.comport().LastReplyOk;

@@ -62,6 +62,13 @@ TEST_F(RizoduPty, ConnectsAndIdentifies) {
     // A closed port answers no query, not even with the last reply it had.
     EXPECT_EQ(link->LCDQuery("#LBV", 200, 100), "");
     EXPECT_EQ(link->RunQuery("?", 0), "");
+    // Nor does a command succeed on it on the strength of an old acknowledgement.
+    EXPECT_FALSE(link->pauseDIZ());
+    EXPECT_FALSE(link->continueDIZ());
+    EXPECT_FALSE(link->startLaser());
+    EXPECT_FALSE(link->stopLaser());
+    EXPECT_FALSE(link->softStop());
+    EXPECT_FALSE(link->softReset());
 }
 
 TEST_F(RizoduPty, PendantErrorsAndAbsence) {
