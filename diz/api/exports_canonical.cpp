@@ -23,6 +23,8 @@ constexpr int32_t kStateOptions = coQueued;
 // A mask below 64 is used as given; any other mask keeps only its U, V and W
 // bits, so that such a move goes out as a command of its own.
 int32_t MaskedMoveMask(int32_t mask) {
+    // A negative mask is cut to its nine axis bits first, so it is never taken for a small one.
+    if (mask < 0) mask &= 0x1FF;
     return mask < 64 ? mask : (mask & (AxisBit(axU) | AxisBit(axV) | AxisBit(axW)));
 }
 

@@ -139,7 +139,7 @@ TEST_F(CanonExports, MaskRuleOfMaskedMoves) {
     struct Case {
         int32_t mask;
         int32_t code, axisMask;
-    } cases[] = {{7, 32, 7}, {71, 72, 64}, {-1, 72, 511}, {0x1000 | 2, 32, 0}, {512 | 7, 32, 0}};
+    } cases[] = {{7, 32, 7}, {71, 72, 64}, {-1, 72, 448}, {-512 | 7, 32, 7}, {0x1000 | 2, 32, 0}, {512 | 7, 32, 0}};
     for (const Case& c : cases) {
         SetUp();
         ASSERT_EQ(DIZStartLinearMaskedMoveAbsMM(600, pos, c.mask, 0, 1), 0);
