@@ -82,6 +82,7 @@ TEST(LibDizAccepts, EveryLineOfASlicedJob) {
     ASSERT_EQ(DIZInit(), 0);
     const TConfigurationStructure config = printerConfig();
     ASSERT_EQ(CNCAPIInit(&config), 0);
+    ASSERT_EQ(DIZSetTrajectoryPlanner(1, 0), 0);
     ASSERT_EQ(DIZInitInterpreter(), 0);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::u16string block(lines[i].begin(), lines[i].end());
