@@ -16,10 +16,18 @@ void LXProjectAreaNeedingSupport(TBoundaryModel& bmodel, TVQLXParameters pars) {
     const double step = std::max(1, pars.StepOffsetI);
     const double gap = step + std::max(0, pars.InitOffsetI);
 
+    const double reach = std::max(1, pars.Heights.LayerThickness);
+    auto areaAt = [&](int32_t i) -> TPaths {
+        return i >= 0 && static_cast<size_t>(i) < bmodel.Areas.size()
+                   ? clip::treePaths(bmodel.Areas[static_cast<size_t>(i)])
+                   : TPaths{};
+    };
+
     TPaths falling; // overhangs of the layers above, still in the air
+    TPaths here = areaAt(bmodel.EndL);
     for (int32_t i = bmodel.EndL; i >= std::max(0, bmodel.StartL); --i) {
         const size_t li = static_cast<size_t>(i);
-        const TPaths here = li < bmodel.Areas.size() ? clip::treePaths(bmodel.Areas[li]) : TPaths{};
+        const TPaths below = areaAt(i - 1);
         if (!falling.empty()) {
             const TPaths pillar =
                 clip::dropSmall(clip::subtract(falling, clip::offset(here, gap)), step * step);
@@ -27,8 +35,15 @@ void LXProjectAreaNeedingSupport(TBoundaryModel& bmodel, TVQLXParameters pars) {
             // Where the model lies below, the support stands on it.
             falling = clip::subtract(falling, here);
         }
-        if (li < bmodel.BridgeSupport.size() && !bmodel.BridgeSupport[li].empty())
-            falling = clip::unite(falling, bmodel.BridgeSupport[li]);
+        if (li < bmodel.BridgeSupport.size() && !bmodel.BridgeSupport[li].empty()) {
+            // The whole step out from the layer below next to a steep
+            // overhang: steps of neighbouring layers then meet edge to edge
+            // and their union stays as simple as the model.
+            const TPaths stepOut = clip::subtract(here, below);
+            falling = clip::unite(
+                falling, clip::intersect(stepOut, clip::offset(bmodel.BridgeSupport[li], reach + 1)));
+        }
+        here = below;
     }
 }
 
