@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace slicer_fixtures;
@@ -194,6 +195,31 @@ TEST(Supports, StandUnderOverhangsAndClearOfTheModel) {
     v.supports = false;
     const SliceRun without = sliceMesh(m, userPars(v));
     EXPECT_TRUE(without.output.GSupportI[5].empty());
+}
+
+// Under a ball the supports stand in a ring around each layer, keep clear of
+// the ball, and end below where the surface gets flatter than 45 degrees
+// (z = 10 - 10 / sqrt(2) = 2.93 mm, layer 15): the last rings are thinner
+// than a line.
+TEST(Supports, RingUnderABall) {
+    UserValues v = boxValues();
+    v.supports = true;
+    const SliceRun run = sliceMesh(sphereMesh(20, 20, 10, 96, 48), userPars(v));
+    for (int32_t layer : {3, 6, 8}) {
+        const auto& comb = run.output.GSupportI[size_t(layer)];
+        ASSERT_FALSE(comb.empty()) << layer;
+        const double z = lx::LayerCutHeight(layer, 8) / 40.0;
+        const double r = std::sqrt(100 - (z - 10) * (z - 10)) * 40;
+        for (const auto& reg : comb)
+            for (const auto& e : reg.Entities)
+                for (auto [x, y] : {std::pair{e.X, e.Y}, std::pair{e.X2, e.Y2}}) {
+                    const double d = std::hypot(x - 800.0, y - 800.0);
+                    EXPECT_GT(d, r + 8) << layer;
+                    EXPECT_LT(d, 7.1 * 40 + 16) << layer;
+                }
+    }
+    for (int32_t layer = 14; layer <= 100; ++layer)
+        EXPECT_TRUE(run.output.GSupportI[size_t(layer)].empty()) << layer;
 }
 
 TEST(Brim, RingsLieOutsideTheFirstLayer) {
