@@ -316,3 +316,33 @@ TEST(QtPrintHost, DelaysInFineSlicesAndPumps) {
 }
 
 } // namespace
+
+namespace {
+
+// Damaged meshes (loose, crossing and flat triangles) still give a job
+// whose every line keeps to the dialect.
+TEST_F(Pipeline, TriangleSoupStillGivesAValidJob) {
+    print3d::TablePart soup;
+    print3d::Mesh& m = soup.model.meshes.emplace_back();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) % 20000) / 1000.0f; // 0 .. 20 mm
+    };
+    for (int t = 0; t < 300; ++t) {
+        const print3d::Vec3f a{next(), next(), next() / 4}, b{next(), next(), next() / 4};
+        const print3d::Vec3f c =
+            t % 10 == 0 ? print3d::Vec3f{a.x + 1, a.y, a.z} : print3d::Vec3f{next(), next(), next() / 4};
+        m.addTriangle(a, b, c);
+    }
+    values.supports = true;
+    values.bridging = true;
+    values.foundation = true;
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({soup}, userPars(values), dir / "soup.tap");
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    for (const auto& line : readLines(dir / "soup.tap"))
+        EXPECT_EQ(dialectProblem(line), "") << line;
+}
+
+} // namespace
