@@ -319,11 +319,15 @@ TEST(QtPrintHost, DelaysInFineSlicesAndPumps) {
 
 namespace {
 
-// Damaged meshes (loose, crossing and flat triangles) still give a job
-// whose every line keeps to the dialect.
+// Damaged meshes (overlapping bodies, a missing facet, doubled facets,
+// loose, crossing and flat triangles) still give a job whose every line
+// keeps to the dialect.
 TEST_F(Pipeline, TriangleSoupStillGivesAValidJob) {
     print3d::TablePart soup;
-    print3d::Mesh& m = soup.model.meshes.emplace_back();
+    print3d::Mesh& m = soup.model.meshes.emplace_back(boxMesh(2, 2, 0, 12, 12, 4));
+    m.indices.erase(m.indices.begin() + 15, m.indices.begin() + 18);
+    append(m, boxMesh(8, 8, 0, 18, 14, 3));
+    append(m, boxMesh(8, 8, 0, 18, 14, 3));
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -341,6 +345,7 @@ TEST_F(Pipeline, TriangleSoupStillGivesAValidJob) {
     print3d::TPrintPipeline pipeline(host, post);
     pipeline.DoPrintParts({soup}, userPars(values), dir / "soup.tap");
     EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    ASSERT_GT(readLines(dir / "soup.tap").size(), 20u);
     for (const auto& line : readLines(dir / "soup.tap"))
         EXPECT_EQ(dialectProblem(line), "") << line;
 }
