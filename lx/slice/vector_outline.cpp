@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace lx {
 namespace {
@@ -82,7 +83,23 @@ TPath toIntPath(const std::vector<CutPoint>& points) {
 // Joins segments that share end points into loops. The winding of the
 // triangles is not kept, so segments are joined without direction; an
 // unclosed chain (a damaged mesh) is closed on itself.
-TPaths chainSegments(const std::vector<Segment>& segments) {
+TPaths chainSegments(std::vector<Segment> segments) {
+    // A facet stored twice cuts the same segment twice; walking both would
+    // double back. Keep one of each.
+    {
+        struct PairHash {
+            size_t operator()(const std::pair<Key, Key>& k) const {
+                return KeyHash()(k.first) * 31 ^ KeyHash()(k.second);
+            }
+        };
+        std::unordered_set<std::pair<Key, Key>, PairHash> seen;
+        seen.reserve(segments.size());
+        std::erase_if(segments, [&seen](const Segment& s) {
+            Key a = keyOf(s.a), b = keyOf(s.b);
+            if (b < a) std::swap(a, b);
+            return !seen.insert({a, b}).second;
+        });
+    }
     std::unordered_map<Key, std::vector<size_t>, KeyHash> at;
     at.reserve(segments.size() * 2);
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -149,19 +166,63 @@ void LXIFilterRegions(TVQRegionArrayInt& regions, TVQLXParameters pars, int32_t 
     });
 }
 
-// Loops inside an odd number of others are holes.
+namespace {
+
+struct Loop {
+    ClipperLib::Path path;
+    ClipperLib::cInt xmin, ymin, xmax, ymax;
+};
+
+// Whether outer holds inner whole: its box around inner's box, and inner's
+// sample points strictly inside. Crossing loops (overlapping bodies) and
+// doubled ones hold neither the other.
+bool holds(const Loop& outer, const Loop& inner) {
+    if (outer.xmin > inner.xmin || outer.ymin > inner.ymin || outer.xmax < inner.xmax ||
+        outer.ymax < inner.ymax)
+        return false;
+    const size_t n = inner.path.size();
+    for (size_t k = 0; k < 4; ++k)
+        if (ClipperLib::PointInPolygon(inner.path[k * n / 4], outer.path) != 1) return false;
+    return true;
+}
+
+} // namespace
+
+// The triangles' winding is not kept, so each loop is turned by how many
+// others hold it: held by none (or an even number) it bounds material, else
+// a hole. A nonzero union then merges bodies that overlap.
 void LXProcessModelOutlines(TPolyTree& outline, const TVQRegionArrayInt& regions) {
-    ClipperLib::Clipper c;
+    std::vector<Loop> loops;
+    loops.reserve(regions.size());
     for (const TVQRegionInt& r : regions) {
         // Rounding to whole units leaves points just off the line through
         // their neighbours; dropping those keeps the walls from stuttering
         // while the outline stays within a unit of the cut.
         ClipperLib::Path path = toClipper(clip::regionToPath(r));
         ClipperLib::CleanPolygon(path, 0.75);
+        if (path.size() < 3) continue;
+        Loop loop{std::move(path), 0, 0, 0, 0};
+        loop.xmin = loop.xmax = loop.path[0].X;
+        loop.ymin = loop.ymax = loop.path[0].Y;
+        for (const ClipperLib::IntPoint& p : loop.path) {
+            loop.xmin = std::min(loop.xmin, p.X);
+            loop.xmax = std::max(loop.xmax, p.X);
+            loop.ymin = std::min(loop.ymin, p.Y);
+            loop.ymax = std::max(loop.ymax, p.Y);
+        }
+        loops.push_back(std::move(loop));
+    }
+    ClipperLib::Clipper c;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        int depth = 0;
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (j != i && holds(loops[j], loops[i])) ++depth;
+        ClipperLib::Path& path = loops[i].path;
+        if (ClipperLib::Orientation(path) != (depth % 2 == 0)) ClipperLib::ReversePath(path);
         c.AddPath(path, ClipperLib::ptSubject, true);
     }
     ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     outline = fromClipper(tree, outline.Depth);
 }
 

@@ -89,6 +89,29 @@ TEST(Outlines, TwoSeparateBoxesGiveTwoIslands) {
     EXPECT_EQ(run.model.Outlines[3].Childs.size(), 2u);
 }
 
+// Bodies that overlap, or a body stored twice, give their union: no hole
+// where they meet.
+TEST(Outlines, OverlappingBodiesUnite) {
+    print3d::Mesh m = boxMesh(2, 2, 0, 12, 12, 2);
+    append(m, boxMesh(8, 8, 0, 18, 14, 2));
+    append(m, boxMesh(8, 8, 0, 18, 14, 2));
+    print3d::Mesh hollow = tubeMesh(40, 40, 20, 10, 2);
+    append(m, hollow);
+    append(m, boxMesh(38, 38, 0, 42, 42, 2)); // an island in the hole
+    const SliceRun run = sliceMesh(m, userPars({}));
+    const lx::TPolyTree& tree = run.model.Outlines[3];
+    ASSERT_EQ(tree.Childs.size(), 2u);
+    const lx::TPolyNode& joined = tree.Childs[0].Contour.size() == 8 ? tree.Childs[0] : tree.Childs[1];
+    EXPECT_EQ(joined.Contour.size(), 8u);
+    EXPECT_TRUE(joined.Childs.empty());
+    EXPECT_EQ(boxOf(joined.Contour), (lx::TVQBoundBoxInt{80, 80, 560, 720}));
+    const lx::TPolyNode& tube = &joined == &tree.Childs[0] ? tree.Childs[1] : tree.Childs[0];
+    ASSERT_EQ(tube.Childs.size(), 1u);
+    EXPECT_TRUE(tube.Childs[0].IsHole);
+    ASSERT_EQ(tube.Childs[0].Childs.size(), 1u);
+    EXPECT_EQ(boxOf(tube.Childs[0].Childs[0].Contour), (lx::TVQBoundBoxInt{1520, 1520, 1680, 1680}));
+}
+
 TEST(Outlines, MissingFacetStillGivesAClosedOutline) {
     print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 5);
     m.indices.erase(m.indices.begin() + 12, m.indices.begin() + 15); // one side triangle gone
