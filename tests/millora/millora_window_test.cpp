@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +70,10 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
                               5000);
     EXPECT_EQ(window.coordinateText(0), "0.000");
     EXPECT_TRUE(window.windowTitle().startsWith("Kavrel DIZ Control Panel"));
+    bool mediumChecked = false;
+    for (const QRadioButton* speed : window.findChildren<QRadioButton*>())
+        mediumChecked = mediumChecked || (speed->text() == "Medium" && speed->isChecked());
+    EXPECT_TRUE(mediumChecked); // jog speed of a serial controller
     QTRY_COMPARE_WITH_TIMEOUT(window.session().jobLines, QStringList({"G20", "G1 X0.5 F30"}), 5000);
 
     const QString job = WriteJob(home.path(), "square.tap",

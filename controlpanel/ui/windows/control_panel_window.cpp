@@ -437,6 +437,9 @@ void TControlPanel::setContinueShown(bool shown) {
 void TControlPanel::showConnection(ConnectionKind kind) {
     setWindowTitle(WindowTitle(kind));
     if (kind == ConnectionKind::Serial) {
+        // A serial controller starts jogging at the middle speed.
+        if (auto* medium = qobject_cast<QRadioButton*>(controlWidgets_[Control::SpeedMedium]))
+            medium->setChecked(true);
         crosshairMoves_->setVisible(true);
         crosshairMoves_->setChecked(false);
     }
