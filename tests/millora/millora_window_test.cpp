@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +100,10 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
     QTRY_COMPARE_WITH_TIMEOUT(window.coordinateText(0), QString("1.500"), 3000);
     EXPECT_EQ(window.coordinateText(1), "0.500");
     EXPECT_TRUE(window.statusText(kCountersPanel).startsWith("OKs: "));
+    // Every status panel shows its whole text, the counters included.
+    for (const QLabel* panel : window.statusBar()->findChildren<QLabel*>())
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << panel->text().toStdString();
     for (const auto& shown : dialogs.Shown)
         ADD_FAILURE() << "unexpected dialog: " << shown.Text.toStdString();
 

@@ -72,6 +72,8 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
 
     buildWidgets();
     buildMenus();
+    // Wide enough for the four status panels to show their run texts whole.
+    resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
 
     if (!favoritesFile_.isEmpty() && favoritesList_.load(favoritesFile_))
         rebuildFileMenu(favoritesMenu_, favoritesList_, true);
