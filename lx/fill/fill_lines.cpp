@@ -7,6 +7,10 @@
 
 namespace lx::fill {
 
+double sparseSpacing(const TVQLXParameters& pars) {
+    return double(std::max(1, pars.StepOffsetI)) * std::max(1, pars.DefFillDensity);
+}
+
 TPaths lineMesh(const TLXExtentsInt& box, double spacing, double angleDegrees) {
     spacing = std::max(1.0, spacing);
     const double a = angleDegrees * std::numbers::pi / 180.0;

@@ -5,8 +5,12 @@
 
 #include "lx/polygons/poly_types.h"
 #include "lx/records/geometry.h"
+#include "lx/records/parameters.h"
 
 namespace lx::fill {
+
+// Mesh line spacing of sparse fill: the fill interleave in wall steps.
+double sparseSpacing(const TVQLXParameters& pars);
 
 // Lines at angleDegrees, spacing apart, covering the box (grown by one
 // spacing on every side).

@@ -5,13 +5,6 @@
 
 namespace lx {
 
-namespace fill {
-// Mesh line spacing of sparse fill: the fill interleave in wall steps.
-double sparseSpacing(const TVQLXParameters& pars) {
-    return double(std::max(1, pars.StepOffsetI)) * std::max(1, pars.DefFillDensity);
-}
-} // namespace fill
-
 void LXCreateGlobalMeshes(TClipMeshFill& meshes, TVQLXParameters pars) {
     const double step = std::max(1, pars.StepOffsetI);
     const double sparse = fill::sparseSpacing(pars);

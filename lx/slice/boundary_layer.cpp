@@ -7,10 +7,6 @@
 #include <algorithm>
 
 namespace lx {
-namespace fill {
-double sparseSpacing(const TVQLXParameters& pars);
-}
-
 namespace {
 
 template <typename T> T& at(std::vector<T>& v, int32_t i) {
