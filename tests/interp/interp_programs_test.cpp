@@ -160,7 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"CompArcInside",
                     "G0 X10 Y-5\nG41\nG1 X10 Y0 F10\nG3 X0 Y10 I-10 J0",
                     {Rapid(10, -5, 0), Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
-                     Feed(9.5025, -0.05, 0), Arc(9.5, 0, 10, 0, -1, 0), Arc(0, 9.5, 0, 0, 1, 0)}}));
+                     Feed(9.5025, -0.05, 0), Arc(9.5, 0, 10, 0, -1, 0), Arc(0, 9.5, 0, 0, 1, 0)}},
+        // The I of an earlier line must not reach a compensated arc that gives only J.
+        ProgramCase{"CompArcMissingIIsZero",
+                    "F100\nG2 X0 Y0 I3\nG0 X0 Y-10\nG41\nG1 X0 Y0\nG1 X10 Y0\nG3 X10 Y10 J5",
+                    {Rate(100), Arc(0, 0, 3, 0, -1, 0), Rapid(0, -10, 0),
+                     Comment("interpreter: cutter radius compensation ON Left"), Feed(-0.4994, -0.025, 0),
+                     Arc(0, 0.5, 0, 0, -1, 0), Feed(10, 0.5, 0), Arc(10, 9.5, 10, 5, 1, 0)}}));
 
 // Coordinate frames: the position moves with the frame.
 INSTANTIATE_TEST_SUITE_P(
