@@ -76,7 +76,8 @@ DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOpt
         if (!worker) return engine.ReadAndExecute(Block, id);
         // The worker keeps its own copy, so the caller may reuse its buffer.
         worker->Start(
-            [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); });
+            [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); },
+            s.WorkerStartView());
         return 0;
     });
 }

@@ -250,6 +250,32 @@ TEST_F(InterpExports, ChangeToolRunsOnAWorker) {
     EXPECT_EQ(st.IsBusy, 0);
 }
 
+TEST_F(InterpExports, StatusAndErrorTextWhileAWorkerRuns) {
+    // Neither read waits for the worker or reads what it is writing: while it
+    // runs they show the state it started from, afterwards its own.
+    EXPECT_EQ(DIZProcessBlock(u"G1 X1 Y", 1, 1), 133);
+    const std::string before = LastError();
+    ASSERT_EQ(DIZProcessBlock(u"#2=0", 1, 2), 0);
+    ASSERT_EQ(DIZProcessBlock(u"O1 repeat [3000]", 1, 3), 0);
+    ASSERT_EQ(DIZProcessBlock(u"#2=[#2+1]", 1, 4), 0);
+    ASSERT_EQ(DIZProcessBlock(u"G91 G0 X[1/[3000-#2]]", 1, 5), 0);
+    ASSERT_EQ(DIZProcessBlockThreaded(u"O1 endrepeat", 1, 6), 0);
+    TInterpStatusStructure st{};
+    int polls = 0;
+    do {
+        const std::string text = LastError();
+        ASSERT_EQ(DIZGetInterpreterStatus(&st), 0);
+        if (st.IsBusy) {
+            EXPECT_TRUE(text == before || text.find("Line No: 6") != std::string::npos) << text;
+        }
+        ++polls;
+    } while (st.IsBusy);
+    EXPECT_GT(polls, 0);
+    EXPECT_NE(LastError(), before);
+    EXPECT_NE(LastError().find("at Line No: 6"), std::string::npos) << LastError();
+    EXPECT_EQ(Parameter(2), 3000);
+}
+
 TEST_F(InterpExports, SystemGoesOnlyAfterItsWorker) {
     // The system object joins a worker still running before freeing the parts
     // it uses (as at library unload).
