@@ -276,6 +276,20 @@ TEST_F(InterpExports, StatusAndErrorTextWhileAWorkerRuns) {
     EXPECT_EQ(Parameter(2), 3000);
 }
 
+TEST_F(InterpExports, ParameterReadsWaitForTheWorker) {
+    ASSERT_EQ(DIZProcessBlock(u"#<count>=0", 1, 1), 0);
+    for (const char16_t* line : {u"O1 repeat [2000]", u"#<count>=[#<count>+1]", u"#7=[#7+1]"})
+        ASSERT_EQ(DIZProcessBlock(line, 1, 2), 0);
+    ASSERT_EQ(DIZProcessBlockThreaded(u"O1 endrepeat", 1, 3), 0);
+    double v = 0;
+    EXPECT_EQ(DIZGetUserParameter(u"count", &v), 0);
+    EXPECT_EQ(v, 2000);
+    for (const char16_t* line : {u"O2 repeat [2000]", u"#7=[#7+1]"})
+        ASSERT_EQ(DIZProcessBlock(line, 1, 4), 0);
+    ASSERT_EQ(DIZProcessBlockThreaded(u"O2 endrepeat", 1, 5), 0);
+    EXPECT_EQ(Parameter(7), 4000);
+}
+
 TEST_F(InterpExports, SystemGoesOnlyAfterItsWorker) {
     // The system object joins a worker still running before freeing the parts
     // it uses (as at library unload).
