@@ -138,6 +138,11 @@ TEST_F(InterpExports, FileRunReadsWindows1252AndUtf8) {
 
 TEST_F(InterpExports, MissingFileIsFileNotFound) {
     EXPECT_EQ(DIZProcessGCodeFile(u"/nonexistent/dir/file.tap", 0), 7);
+    // A folder opens but cannot be read; an empty file is an empty program.
+    EXPECT_EQ(DIZProcessGCodeFile(U(testing::TempDir()).c_str(), 0), 7);
+    const std::string empty = WriteFile("empty.tap", "");
+    EXPECT_EQ(DIZProcessGCodeFile(U(empty).c_str(), 0), 0);
+    std::remove(empty.c_str());
     // The destination was closed again: a second run can open it.
     const std::string ok = WriteFile("again.tap", "#1=7\n");
     EXPECT_EQ(DIZProcessGCodeFile(U(ok).c_str(), 0), 0);
