@@ -193,6 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "G0 X4\nG92 X0\nG0 Y1\nG92.1\nG0 Y2",
                     {Rapid(4, 0, 0), "ADJUST_AXIS_OFFSETS" + Z9 + " 1", Rapid(0, 1, 0),
                      "SET_AXIS_OFFSETS" + Z9 + " 511", Rapid(4, 2, 0)}},
+        // G92 under a program origin: X4 becomes X0 with axis offset 4, and
+        // the machine stays put when the offset goes again.
+        ProgramCase{"AxisOffsetsUnderProgramOrigin",
+                    "G10 L2 P1 X10\nG0 X4\nG92 X0\nG0 Y#5211\nG92.1\nG0 Y1",
+                    {"SET_ORIGIN_OFFSETS 10.0000" + Z9.substr(7), Rapid(4, 0, 0),
+                     "ADJUST_AXIS_OFFSETS" + Z9 + " 1", Rapid(0, 4, 0), "SET_AXIS_OFFSETS" + Z9 + " 511",
+                     Rapid(4, 1, 0)}},
         ProgramCase{"ToolLengthOffset",
                     "G10 L1 P3 Z2\nG43 H3\nG0 X1\nG49\nG0 X2",
                     {"USE_TOOL_LENGTH_OFFSET 2.0000 0.0000", Rapid(1, 0, -2),
