@@ -76,7 +76,8 @@ DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOpt
         if (!worker) return engine.ReadAndExecute(Block, id);
         // The worker keeps its own copy, so the caller may reuse its buffer.
         worker->Start(
-            [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); });
+            [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); },
+            s.WorkerStartView());
         return 0;
     });
 }
@@ -114,6 +115,7 @@ DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
 DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue) return int(DIZ_RESULT_OUT_OF_RANGE);
+        WaitForWorker(s); // a running block may still assign it
         Engine(s).get_parameter(ParNum, *ParValue);
         return 0;
     });
@@ -122,6 +124,7 @@ DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
 DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
+        WaitForWorker(s);
         Engine(s).get_user_parameter(std::u16string(Name), *ParValue);
         return 0;
     });

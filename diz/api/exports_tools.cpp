@@ -41,7 +41,8 @@ DIZ_EXPORT int32_t DIZChangeTool(int32_t slot, int32_t ComOptions) {
             engine.rs274ngc_change_tool(slot, id);
             return 0;
         }
-        worker->Start([&engine, slot, id] { engine.rs274ngc_change_tool(slot, id); });
+        WaitForWorker(s); // the start view is taken while no job runs
+        worker->Start([&engine, slot, id] { engine.rs274ngc_change_tool(slot, id); }, s.WorkerStartView());
         return 0;
     });
 }

@@ -4,23 +4,35 @@
 
 namespace diz {
 
-void TInterpreterWorker::Start(std::function<void()> job) {
+void TInterpreterWorker::Start(std::function<void()> job, TView view) {
     std::lock_guard<std::mutex> guard(fLock);
     if (fThread.joinable()) fThread.join();
+    {
+        std::lock_guard<std::mutex> state(fStateLock);
+        fJobRunning = true;
+        fView = std::move(view);
+    }
     // Busy before the thread exists, so a caller polling the flag never sees
     // a gap between the call and the worker's start.
     fInterp.EnterBusy();
+    auto finished = [this] {
+        {
+            std::lock_guard<std::mutex> state(fStateLock);
+            fJobRunning = false;
+        }
+        fInterp.LeaveBusy();
+    };
     try {
-        fThread = std::thread([this, job = std::move(job)] {
+        fThread = std::thread([job = std::move(job), finished] {
             try {
                 job();
             } catch (...) {
                 // A worker's result is dropped; so is its failure.
             }
-            fInterp.LeaveBusy();
+            finished();
         });
     } catch (...) {
-        fInterp.LeaveBusy();
+        finished();
         throw;
     }
 }
@@ -28,6 +40,16 @@ void TInterpreterWorker::Start(std::function<void()> job) {
 void TInterpreterWorker::Join() {
     std::lock_guard<std::mutex> guard(fLock);
     if (fThread.joinable()) fThread.join();
+}
+
+bool TInterpreterWorker::ReadQuiet(const std::function<void()>& read, TView& view) {
+    std::lock_guard<std::mutex> state(fStateLock);
+    if (fJobRunning) {
+        view = fView;
+        return false;
+    }
+    read();
+    return true;
 }
 
 } // namespace diz

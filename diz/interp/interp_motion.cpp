@@ -309,7 +309,7 @@ int convert_arc2(TExec& x, int move, const blockStruct& b, const double* end, in
     return RS274NGC_OK;
 }
 
-int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* end) {
+int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* end, double i, double j) {
     TInterpSetup& s = x.s;
     const int side = s.cutter_comp_side;
     const double r = s.cutter_comp_radius;
@@ -322,7 +322,7 @@ int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* en
     if (b.r_flag)
         CHP(arc_data_comp_r(move, side, r, x1, y1, px, py, b.r_number, cx, cy, turn));
     else
-        CHP(arc_data_comp_ijk(move, side, r, x1, y1, px, py, b.i_number, b.j_number, tol, cx, cy, turn));
+        CHP(arc_data_comp_ijk(move, side, r, x1, y1, px, py, i, j, tol, cx, cy, turn));
     const double gamma =
         turnsTowardsTool(side, move) ? std::atan2(cy - py, cx - px) : std::atan2(py - cy, px - cx);
     s.program_x = px;
@@ -340,7 +340,7 @@ int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* en
     return RS274NGC_OK;
 }
 
-int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* end) {
+int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* end, double i, double j) {
     TInterpSetup& s = x.s;
     const int side = s.cutter_comp_side;
     const double r = s.cutter_comp_radius;
@@ -352,7 +352,7 @@ int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* en
     if (b.r_flag)
         CHP(arc_data_r(move, sx, sy, px, py, b.r_number, cx, cy, turn));
     else
-        CHP(arc_data_ijk(s, move, sx, sy, px, py, b.i_number, b.j_number, tol, cx, cy, turn));
+        CHP(arc_data_ijk(s, move, sx, sy, px, py, i, j, tol, cx, cy, turn));
 
     const bool cw = isClockwise(move);
     double theta = std::atan2(s.current[AX_Y] - sy, s.current[AX_X] - sx);
@@ -520,8 +520,9 @@ int convert_arc(TExec& x, int move, const blockStruct& b) {
     switch (s.plane) {
     case 1:
         if (compOn(s)) {
-            if (!hasProgramPoint(s)) return convert_arc_comp1(x, move, b, end);
-            return convert_arc_comp2(x, move, b, end);
+            // I and J keep the last line's values when absent; the arc uses 0.
+            if (!hasProgramPoint(s)) return convert_arc_comp1(x, move, b, end, i, j);
+            return convert_arc_comp2(x, move, b, end, i, j);
         }
         return convert_arc2(x, move, b, end, AX_X, AX_Y, AX_Z, i, j);
     case 3:

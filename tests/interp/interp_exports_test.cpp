@@ -138,6 +138,11 @@ TEST_F(InterpExports, FileRunReadsWindows1252AndUtf8) {
 
 TEST_F(InterpExports, MissingFileIsFileNotFound) {
     EXPECT_EQ(DIZProcessGCodeFile(u"/nonexistent/dir/file.tap", 0), 7);
+    // A folder opens but cannot be read; an empty file is an empty program.
+    EXPECT_EQ(DIZProcessGCodeFile(U(testing::TempDir()).c_str(), 0), 7);
+    const std::string empty = WriteFile("empty.tap", "");
+    EXPECT_EQ(DIZProcessGCodeFile(U(empty).c_str(), 0), 0);
+    std::remove(empty.c_str());
     // The destination was closed again: a second run can open it.
     const std::string ok = WriteFile("again.tap", "#1=7\n");
     EXPECT_EQ(DIZProcessGCodeFile(U(ok).c_str(), 0), 0);
@@ -248,6 +253,46 @@ TEST_F(InterpExports, ChangeToolRunsOnAWorker) {
     TInterpStatusStructure st{};
     EXPECT_EQ(DIZGetInterpreterStatus(&st), 0);
     EXPECT_EQ(st.IsBusy, 0);
+}
+
+TEST_F(InterpExports, StatusAndErrorTextWhileAWorkerRuns) {
+    // Neither read waits for the worker or reads what it is writing: while it
+    // runs they show the state it started from, afterwards its own.
+    EXPECT_EQ(DIZProcessBlock(u"G1 X1 Y", 1, 1), 133);
+    const std::string before = LastError();
+    ASSERT_EQ(DIZProcessBlock(u"#2=0", 1, 2), 0);
+    ASSERT_EQ(DIZProcessBlock(u"O1 repeat [3000]", 1, 3), 0);
+    ASSERT_EQ(DIZProcessBlock(u"#2=[#2+1]", 1, 4), 0);
+    ASSERT_EQ(DIZProcessBlock(u"G91 G0 X[1/[3000-#2]]", 1, 5), 0);
+    ASSERT_EQ(DIZProcessBlockThreaded(u"O1 endrepeat", 1, 6), 0);
+    TInterpStatusStructure st{};
+    int polls = 0;
+    do {
+        const std::string text = LastError();
+        ASSERT_EQ(DIZGetInterpreterStatus(&st), 0);
+        if (st.IsBusy) {
+            EXPECT_TRUE(text == before || text.find("Line No: 6") != std::string::npos) << text;
+        }
+        ++polls;
+    } while (st.IsBusy);
+    EXPECT_GT(polls, 0);
+    EXPECT_NE(LastError(), before);
+    EXPECT_NE(LastError().find("at Line No: 6"), std::string::npos) << LastError();
+    EXPECT_EQ(Parameter(2), 3000);
+}
+
+TEST_F(InterpExports, ParameterReadsWaitForTheWorker) {
+    ASSERT_EQ(DIZProcessBlock(u"#<count>=0", 1, 1), 0);
+    for (const char16_t* line : {u"O1 repeat [2000]", u"#<count>=[#<count>+1]", u"#7=[#7+1]"})
+        ASSERT_EQ(DIZProcessBlock(line, 1, 2), 0);
+    ASSERT_EQ(DIZProcessBlockThreaded(u"O1 endrepeat", 1, 3), 0);
+    double v = 0;
+    EXPECT_EQ(DIZGetUserParameter(u"count", &v), 0);
+    EXPECT_EQ(v, 2000);
+    for (const char16_t* line : {u"O2 repeat [2000]", u"#7=[#7+1]"})
+        ASSERT_EQ(DIZProcessBlock(line, 1, 4), 0);
+    ASSERT_EQ(DIZProcessBlockThreaded(u"O2 endrepeat", 1, 5), 0);
+    EXPECT_EQ(Parameter(7), 4000);
 }
 
 TEST_F(InterpExports, SystemGoesOnlyAfterItsWorker) {

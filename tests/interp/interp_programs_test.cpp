@@ -160,7 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"CompArcInside",
                     "G0 X10 Y-5\nG41\nG1 X10 Y0 F10\nG3 X0 Y10 I-10 J0",
                     {Rapid(10, -5, 0), Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
-                     Feed(9.5025, -0.05, 0), Arc(9.5, 0, 10, 0, -1, 0), Arc(0, 9.5, 0, 0, 1, 0)}}));
+                     Feed(9.5025, -0.05, 0), Arc(9.5, 0, 10, 0, -1, 0), Arc(0, 9.5, 0, 0, 1, 0)}},
+        // The I of an earlier line must not reach a compensated arc that gives only J.
+        ProgramCase{"CompArcMissingIIsZero",
+                    "F100\nG2 X0 Y0 I3\nG0 X0 Y-10\nG41\nG1 X0 Y0\nG1 X10 Y0\nG3 X10 Y10 J5",
+                    {Rate(100), Arc(0, 0, 3, 0, -1, 0), Rapid(0, -10, 0),
+                     Comment("interpreter: cutter radius compensation ON Left"), Feed(-0.4994, -0.025, 0),
+                     Arc(0, 0.5, 0, 0, -1, 0), Feed(10, 0.5, 0), Arc(10, 9.5, 10, 5, 1, 0)}}));
 
 // Coordinate frames: the position moves with the frame.
 INSTANTIATE_TEST_SUITE_P(
@@ -187,6 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "G0 X4\nG92 X0\nG0 Y1\nG92.1\nG0 Y2",
                     {Rapid(4, 0, 0), "ADJUST_AXIS_OFFSETS" + Z9 + " 1", Rapid(0, 1, 0),
                      "SET_AXIS_OFFSETS" + Z9 + " 511", Rapid(4, 2, 0)}},
+        // G92 under a program origin: X4 becomes X0 with axis offset 4, and
+        // the machine stays put when the offset goes again.
+        ProgramCase{"AxisOffsetsUnderProgramOrigin",
+                    "G10 L2 P1 X10\nG0 X4\nG92 X0\nG0 Y#5211\nG92.1\nG0 Y1",
+                    {"SET_ORIGIN_OFFSETS 10.0000" + Z9.substr(7), Rapid(4, 0, 0),
+                     "ADJUST_AXIS_OFFSETS" + Z9 + " 1", Rapid(0, 4, 0), "SET_AXIS_OFFSETS" + Z9 + " 511",
+                     Rapid(4, 1, 0)}},
         ProgramCase{"ToolLengthOffset",
                     "G10 L1 P3 Z2\nG43 H3\nG0 X1\nG49\nG0 X2",
                     {"USE_TOOL_LENGTH_OFFSET 2.0000 0.0000", Rapid(1, 0, -2),
