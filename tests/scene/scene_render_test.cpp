@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <csignal>
 #include <cstdlib>
@@ -84,9 +85,32 @@ TEST(SceneRender, ModelPixelsAppearWhereTheCameraPutsThem) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     view->setCadencerEnabled(false);
 
+    // Until a model arrives the splash cube turns over the table.
+    TScene& scene = window.scene();
+    {
+        double dmx = 0, dmy = 0;
+        for (int i = 0; i < 400; ++i)
+            scene.camera.progress(0.05, dmx, dmy);
+        const QImage splash = view->grabFramebuffer();
+        if (const char* keep = std::getenv("SCENE_RENDER_SNAPSHOT"))
+            splash.save(QString(keep) + "_splash.png");
+        const auto at =
+            scene.camera.project(scene.glSplashCube->absolutePosition(), view->width(), view->height());
+        ASSERT_TRUE(at);
+        // Mostly blue around its centre; its texts are written over it.
+        const int cx = int(at->x * splash.width() / view->width()),
+                  cy = int(at->y * splash.height() / view->height());
+        int blue = 0;
+        for (int y = cy - 5; y <= cy + 5; ++y)
+            for (int x = cx - 5; x <= cx + 5; ++x) {
+                const QRgb c = splash.pixel(x, y);
+                if (qBlue(c) > 60 && qRed(c) < 40 && qGreen(c) < 40) ++blue;
+            }
+        EXPECT_GT(blue, 121 / 3);
+    }
+
     TempFolder dir;
     writeFile(dir / "block.stl", BinarySTLBytes(facetsOf(box({0, 0, 0}, {60, 40, 30})), "block"));
-    TScene& scene = window.scene();
     TFreeForm* model = scene.LoadModelFile(dir / "block.stl");
     scene.RemoveSplash();
     model->position = {120, 200, 15};
@@ -133,5 +157,20 @@ TEST(SceneRender, ModelPixelsAppearWhereTheCameraPutsThem) {
     EXPECT_FALSE(isModel(moved.pixel(int(centre->x * sx), int(centre->y * sy))));
     const auto now = scene.camera.project(model->absolutePosition(), view->width(), view->height());
     EXPECT_TRUE(isModel(moved.pixel(int(now->x * sx), int(now->y * sy))));
+
+    // A right click through the widget picks the model; the wheel zooms.
+    const QPoint onModel(int(now->x), int(now->y));
+    QTest::mousePress(view, Qt::RightButton, {}, onModel);
+    EXPECT_EQ(scene.oldPick, model);
+    EXPECT_EQ(model->material.frontDiffuse, colours::blue);
+    QTest::mouseRelease(view, Qt::RightButton, {}, onModel);
+    EXPECT_EQ(scene.oldPick, model); // letting go of the right button keeps it
+    const double distance = scene.camera.distanceToTarget();
+    QWheelEvent wheel(QPointF(onModel), view->mapToGlobal(QPointF(onModel)), {}, {0, 120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_NEAR(scene.camera.distanceToTarget(), distance * 1.05, 1e-6);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(scene.Models().empty());
     window.close();
 }

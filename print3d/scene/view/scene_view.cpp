@@ -88,9 +88,16 @@ void TSceneView::syncSplashClock() {
 
 void TSceneView::cadencerTick() {
     const double dt = std::min(fCadencerClock.restart() / 1000.0, kMaxCadencerStep);
+    const Vec3d eye = fScene.camera.render.position, looked = fScene.camera.cameraTarget;
     fInput.GLCadencerProgress(dt);
     syncSplashClock();
-    update();
+    const bool moving = length(fScene.camera.render.position - eye) > 1e-6 ||
+                        length(fScene.camera.cameraTarget - looked) > 1e-6;
+    // A still camera redraws a few times a second for changes made elsewhere.
+    if (moving || ++fIdleTicks >= 6) {
+        fIdleTicks = 0;
+        update();
+    }
 }
 
 void TSceneView::initializeGL() {

@@ -52,6 +52,7 @@ private:
     QTimer fCadencer;
     QElapsedTimer fCadencerClock;
     QTimer fSplashClock;
+    int fIdleTicks = 0;
 };
 
 } // namespace print3d
