@@ -3,6 +3,7 @@
 #include "diz/api/canonical_port.h"
 #include "diz/core/controller_driver.h"
 #include "diz/core/nml_post_processor.h"
+#include "diz/core/traj_planner.h"
 
 namespace diz {
 
@@ -48,7 +49,7 @@ TSystemParts CreateSystemParts() {
 }
 
 std::unique_ptr<TNMLPostProcessor> CreateSegmentPlanner() {
-    return nullptr;
+    return std::make_unique<TEMCTrajPlannerNew>();
 }
 
 std::unique_ptr<TControllerDriver> CreateControllerDriver(int) {

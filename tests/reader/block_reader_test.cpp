@@ -355,6 +355,20 @@ TEST(BlockReader, LineNumberIsNotTakenWhileSkipping) {
     EXPECT_EQ(f.read("O7 ENDIF"), 0);
 }
 
+TEST(BlockReader, ClearingKeepsAxisNumbersButNotFlags) {
+    ReaderFixture f;
+    ASSERT_EQ(f.read("G1 X5 I2 F100 M3 (note)"), 0);
+    clear_block(f.block);
+    EXPECT_EQ(f.block.x_flag, 0);
+    EXPECT_EQ(f.block.x_number, 5);
+    EXPECT_EQ(f.block.i_number, 2);
+    EXPECT_EQ(f.block.f_number, -1);
+    EXPECT_EQ(f.block.g_modes[1], -1);
+    EXPECT_EQ(f.block.m_modes[7], -1);
+    EXPECT_EQ(f.block.m_count, 0);
+    EXPECT_EQ(f.block.comment[0], u'\0');
+}
+
 TEST(BlockReader, CommentKeepsCaseAndLastOneWins) {
     ReaderFixture f;
     ASSERT_EQ(f.read("G1 (Keep Case) X1"), 0);

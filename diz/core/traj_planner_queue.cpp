@@ -1,0 +1,147 @@
+// The planner turns each queued command into a ring item: a line or arc with
+// its limits and blend settings, or a whole command kept in order.
+#include "diz/core/traj_planner.h"
+
+#include <cmath>
+
+#include "diz/core/nml_codes.h"
+
+namespace diz {
+
+namespace {
+
+constexpr double SpeedShare = 0.95; // of the velocity and acceleration limits
+constexpr double MinLineLength = 1e-4;
+
+PmPose poseOf(double x, double y, double z) {
+    PmPose p;
+    p.tran = {x, y, z};
+    return p;
+}
+
+void setupLines(const EmcPose& from, const EmcPose& to, PmLine* xyz, PmLine* abc, PmLine* uvw) {
+    if (xyz)
+        pmLineSetup(xyz, poseOf(from.tran.x, from.tran.y, from.tran.z),
+                    poseOf(to.tran.x, to.tran.y, to.tran.z));
+    pmLineSetup(abc, poseOf(from.a, from.b, from.c), poseOf(to.a, to.b, to.c));
+    pmLineSetup(uvw, poseOf(from.u, from.v, from.w), poseOf(to.u, to.v, to.w));
+}
+
+// A planned segment advances only with a positive velocity and acceleration;
+// anything else would never finish and stall the queue for good.
+bool canAdvance(const TC_STRUCT& tc) {
+    return std::isfinite(tc.reqvel) && tc.reqvel > 0 && std::isfinite(tc.maxaccel) && tc.maxaccel > 0 &&
+           std::isfinite(tc.target);
+}
+
+} // namespace
+
+int32_t TEMCTrajPlannerNew::tpAddNMLCommand(const TNMLCommand& NML) {
+    if (NML.CommandType == ctNonMotion && NML.ComCode == ncComment) return tpOk;
+    if (tpFull()) return tpQueueFull;
+    switch (NML.CommandType) {
+    case ctFileLine:
+        return queueLine(NML, tcPlannedLine, NML.AccMMSecSec);
+    case ctFileArc:
+        return queueArc(NML);
+    case ctWholeLine:
+        return queueLine(NML, tcWholeLine, NML.AccMMSecSec);
+    case ctProbeLine:
+        return queueLine(NML, tcProbeLine, NML.AccMMSecSec);
+    case ctNonMotion:
+        return queueItem(NML, tcNonMotion);
+    case ctAxisPosition:
+        return queueLine(NML, tcAxisPosition, 1.0);
+    case tcAxisPositionSilent:
+        return queueLine(NML, tcAxisPositionSilent, 1.0);
+    case ctPlannerMode:
+        return queueItem(NML, tcPlannerMode);
+    default:
+        // Includes arcs that are not part of a file job: dropping them would
+        // let the next move cut a chord from the arc's start.
+        return tpRefused;
+    }
+}
+
+int32_t TEMCTrajPlannerNew::queueLine(const TNMLCommand& NML, int kind, double accel) {
+    TC_STRUCT tc;
+    TC_LINE_COORDS& line = tc.coords.line;
+    setupLines(fTP.goalPos, NML.EndPos, &line.xyz, &line.abc, &line.uvw);
+    if (line.xyz.tmag >= PM_FUZZ)
+        tc.target = line.xyz.tmag;
+    else if (line.uvw.tmag >= PM_FUZZ)
+        tc.target = line.uvw.tmag;
+    else
+        tc.target = line.abc.tmag;
+    if (std::fabs(tc.target) < MinLineLength && kind != tcAxisPosition && kind != tcAxisPositionSilent)
+        return tpRefused;
+
+    tc.progress = 0;
+    tc.reqvel = NML.FeedMMSec;
+    tc.reqSPS = NML.Steps.maxSPS;
+    tc.power = NML.SpindleSpeed;
+    tc.maxaccel = SpeedShare * accel;
+    tc.maxvel = SpeedShare * fTP.vLimit;
+    tc.feed_override = fTP.vScale;
+    tc.id = NML.ID;
+    tc.motion_type = kind;
+    tc.canon_motion_type = NML.CommandType;
+    tc.tolerance = fTP.tolerance;
+    tc.blend_angle = fTP.motionAngle;
+    tc.is_rapid = NML.EndPos.IsRapid;
+    tc.axis_mask = NML.AxisMask & AllAxesMask;
+    tc.blend_with_next = kind == tcPlannedLine && fTP.termCond == 2;
+    if (kind == tcPlannedLine && !canAdvance(tc)) return tpRefused;
+    return finishQueueing(tc, NML.EndPos);
+}
+
+int32_t TEMCTrajPlannerNew::queueArc(const TNMLCommand& NML) {
+    TC_STRUCT tc;
+    TC_CIRCLE_COORDS& arc = tc.coords.circle;
+    const EmcPose& from = fTP.goalPos;
+    const EmcPose& to = NML.EndPos;
+    if (pmCircleSetup(&arc.xyz, poseOf(from.tran.x, from.tran.y, from.tran.z),
+                      poseOf(to.tran.x, to.tran.y, to.tran.z), NML.Center, NML.Normal, NML.Turn) != PM_OK)
+        return tpRefused;
+    setupLines(from, to, nullptr, &arc.abc, &arc.uvw);
+    arc.xyzEnd = to.tran;
+
+    const double swept = arc.xyz.angle * arc.xyz.radius;
+    tc.target = std::sqrt(swept * swept + pmDot(arc.xyz.rHelix, arc.xyz.rHelix));
+    tc.progress = 0;
+    tc.reqvel = NML.FeedMMSec;
+    tc.maxaccel = SpeedShare * NML.AccMMSecSec;
+    tc.maxvel = SpeedShare * fTP.vLimit;
+    tc.feed_override = fTP.vScale;
+    tc.id = NML.ID;
+    tc.motion_type = tcPlannedArc;
+    tc.canon_motion_type = ctFileArc;
+    tc.axis_mask = 255;
+    tc.tolerance = fTP.tolerance;
+    tc.blend_angle = fTP.motionAngle;
+    tc.blend_with_next = fTP.termCond == 2;
+    if (!canAdvance(tc)) return tpRefused;
+    return finishQueueing(tc, NML.EndPos);
+}
+
+int32_t TEMCTrajPlannerNew::queueItem(const TNMLCommand& NML, int kind) {
+    TC_STRUCT tc;
+    tc.id = NML.ID;
+    tc.motion_type = kind;
+    tc.canon_motion_type = NML.CommandType;
+    tc.NML = NML;
+    if (tcqAppend(&fTP.queue, tc) != 0) return tpRefused;
+    fTP.done = 0;
+    fTP.depth = tcqLength(&fTP.queue);
+    return tpOk;
+}
+
+int32_t TEMCTrajPlannerNew::finishQueueing(const TC_STRUCT& tc, const EmcPose& end) {
+    if (tcqAppend(&fTP.queue, tc) != 0) return tpRefused;
+    fTP.goalPos = end;
+    fTP.done = 0;
+    fTP.depth = tcqLength(&fTP.queue);
+    return tpOk;
+}
+
+} // namespace diz

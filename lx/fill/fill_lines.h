@@ -1,0 +1,19 @@
+#pragma once
+
+// Parallel line meshes over the platform and their clipping into one
+// layer's areas in printing order.
+
+#include "lx/polygons/poly_types.h"
+#include "lx/records/geometry.h"
+
+namespace lx::fill {
+
+// Lines at angleDegrees, spacing apart, covering the box (grown by one
+// spacing on every side).
+TPaths lineMesh(const TLXExtentsInt& box, double spacing, double angleDegrees);
+
+// The mesh lines inside area, ordered line by line with every other line
+// reversed, so the head zig-zags across the area.
+TPaths clipOrdered(const TPaths& mesh, const TPaths& area);
+
+} // namespace lx::fill

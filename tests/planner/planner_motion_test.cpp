@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+#include "planner_fixture.h"
+
+using namespace planner_test;
+
+namespace {
+
+constexpr double T = 0.001; // one cycle, s
+constexpr double pi = std::numbers::pi;
+
+PmCartesian xyz(const EmcPose& p) {
+    return p.tran;
+}
+
+// Travel along the path: xyz, or the rotary axes when xyz stands still.
+double distance(const EmcPose& a, const EmcPose& b) {
+    const double d = pmDistance(a.tran, b.tran);
+    if (d > 0) return d;
+    return pmDistance({a.a, a.b, a.c}, {b.a, b.b, b.c});
+}
+
+std::vector<EmcPose> positions(const PlannerRig& rig) {
+    std::vector<EmcPose> out;
+    for (const TNMLCommand& c : rig.driver.sent)
+        if (c.ComCode == ncPosition) out.push_back(c.EndPos);
+    return out;
+}
+
+double distanceToSegment(const PmCartesian& p, const PmCartesian& a, const PmCartesian& b) {
+    const PmCartesian ab = pmSub(b, a);
+    const double len2 = pmDot(ab, ab);
+    const double t = len2 > 0 ? std::clamp(pmDot(pmSub(p, a), ab) / len2, 0.0, 1.0) : 0.0;
+    return pmDistance(p, pmAdd(a, pmScale(ab, t)));
+}
+
+// The programmed xyz path of one move: a straight line or a circle, helix or
+// spiral evaluated independently of the planner's stepping.
+struct Move {
+    bool isArc = false;
+    PmCartesian from, to;
+    PmCircle circle;
+
+    PmCartesian at(double phi) const {
+        PmPose p;
+        pmCirclePointAt(circle, phi, &p);
+        return p.tran;
+    }
+    double distance(const PmCartesian& p) const {
+        if (!isArc) return distanceToSegment(p, from, to);
+        // Coarse samples find the nearest stretch, a ternary search refines it.
+        const int n = std::max(32, static_cast<int>(circle.angle * circle.radius / 0.2));
+        const double step = circle.angle / n;
+        int bestI = 0;
+        double best = 1e300;
+        for (int i = 0; i <= n; ++i) {
+            const double d = pmDistance(p, at(step * i));
+            if (d < best) best = d, bestI = i;
+        }
+        double lo = std::max(0.0, step * (bestI - 1)), hi = std::min(circle.angle, step * (bestI + 1));
+        for (int k = 0; k < 60; ++k) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (pmDistance(p, at(m1)) < pmDistance(p, at(m2)))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        return std::min(best, pmDistance(p, at((lo + hi) / 2)));
+    }
+};
+
+struct PathModel {
+    std::vector<Move> moves; // index = NMLid - 1; no moves for other commands
+    std::vector<bool> isMove;
+
+    explicit PathModel(const Program& program) {
+        PmCartesian at{};
+        for (const TNMLCommand& c : program.commands) {
+            Move m;
+            const bool moving = c.CommandType == ctFileLine || c.CommandType == ctFileArc;
+            if (moving) {
+                m.from = at;
+                m.to = c.EndPos.tran;
+                m.isArc = c.CommandType == ctFileArc;
+                if (m.isArc) {
+                    PmPose s, e;
+                    s.tran = m.from;
+                    e.tran = m.to;
+                    pmCircleSetup(&m.circle, s, e, c.Center, c.Normal, c.Turn);
+                }
+                at = c.EndPos.tran;
+            }
+            moves.push_back(m);
+            isMove.push_back(moving);
+        }
+    }
+    // Distance from p to the moves near the executing one.
+    double deviation(const PmCartesian& p, int id) const {
+        double best = 1e300;
+        for (int m = std::max(0, id - 3); m < std::min<int>(moves.size(), id + 2); ++m)
+            if (isMove[m]) best = std::min(best, moves[m].distance(p));
+        return best;
+    }
+};
+
+struct JobCase {
+    std::string name;
+    std::function<void(Program&)> build;
+    double tolerance = 0.1;
+};
+
+PmCartesian pt(double x, double y, double z = 0) {
+    return {x, y, z};
+}
+
+std::vector<JobCase> jobCases() {
+    std::vector<JobCase> cases;
+    cases.push_back({"zig-zag", [](Program& p) {
+                         for (int i = 1; i <= 40; ++i)
+                             p.line({2.0 * i, (i % 2) * 3.0, 0});
+                     }});
+    cases.push_back({"tiny segments", [](Program& p) {
+                         p.feed = 30;
+                         for (int i = 1; i <= 300; ++i)
+                             p.line({0.05 * i, 0.02 * std::sin(i * 0.7), 0.001 * i});
+                     }});
+    cases.push_back({"reversals and rotary", [](Program& p) {
+                         p.feed = 20;
+                         for (int i = 1; i <= 12; ++i)
+                             p.line({(i % 2) * 4.0, 0, 0, 5.0 * i});
+                     }});
+    cases.push_back({"arcs and lines", [](Program& p) {
+                         p.line({10, 0, 0});
+                         p.arc({20, 0, 0}, pt(15, 0)); // half circle, clockwise side up
+                         p.line({20, -10, 0});
+                         p.arc({10, -10, 0}, pt(15, -10), {0, 0, -1});
+                         p.arc({0, -10, 0}, pt(5, -10), {0, 0, 1});
+                         p.line({0, 0, 0});
+                     }});
+    cases.push_back({"helix", [](Program& p) {
+                         p.line({10, 0, 0});
+                         p.arc({10, 0, -2}, pt(0, 0), {0, 0, 1}, 1);
+                         p.line({10, 0, 5});
+                     }});
+    cases.push_back({"full circles", [](Program& p) {
+                         p.feed = 40;
+                         p.line({5, 0, 0});
+                         p.arc({5, 0, 0}, pt(0, 0));
+                         p.arc({5, 0, 0}, pt(2.5, 0), {0, 0, -1});
+                         p.line({5, 5, 0});
+                     }});
+    cases.push_back({"small arcs", [](Program& p) {
+                         for (int i = 0; i < 30; ++i) {
+                             const double x = 0.4 * i;
+                             p.arc({x + 0.4, 0, 0}, pt(x + 0.2, 0), {0, 0, (i % 2) ? 1.0 : -1.0});
+                         }
+                     }});
+    cases.push_back({"exact stop", [](Program& p) {
+                         p.mode(1, 0);
+                         for (int i = 1; i <= 10; ++i)
+                             p.line({3.0 * i, (i % 2) * 2.0, 0});
+                         p.arc({30, 10, 0}, pt(30, 5));
+                     }});
+    cases.push_back({"tight tolerance, mixed items",
+                     [](Program& p) {
+                         p.mode(2, 0.01);
+                         for (int i = 1; i <= 10; ++i) {
+                             p.line({3.0 * i, (i % 2) * 2.0, 0});
+                             if (i % 4 == 0) p.nonMotion(ncDwell);
+                         }
+                     },
+                     0.01});
+    return cases;
+}
+
+} // namespace
+
+TEST(PlannerMotion, StraightContinuationBlendsAtTheRequestedVelocity) {
+    PlannerRig rig;
+    Program p;
+    p.line({20, 0, 0});
+    p.line({40, 0, 0});
+    rig.runAndDrain(p);
+    // Through the joint the velocity stays at the feed.
+    bool sawJoint = false;
+    for (const TNMLCommand& c : rig.driver.sent) {
+        if (c.ComCode != ncPosition) continue;
+        if (std::fabs(c.EndPos.tran.x - 20) < 1.0) {
+            sawJoint = true;
+            EXPECT_NEAR(c.EndPos.vel, 50, 1e-6) << c.EndPos.tran.x;
+        }
+    }
+    EXPECT_TRUE(sawJoint);
+}
+
+TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
+    PlannerRig rig;
+    Program p;
+    p.line({20, 0, 0});
+    p.line({20, 20, 0});
+    rig.runAndDrain(p);
+    // The first line blends with halved acceleration; 90 degrees gives theta
+    // 45. Blending starts in the cycle that drops below the limit, so the
+    // combined velocity may exceed it by that one cycle's deceleration.
+    const double a = 0.95 * 500 / 2;
+    const double limit = 2 * std::sqrt(a * 0.1 / std::cos(pi / 4));
+    int blendCycles = 0;
+    double fastestInBlend = 0;
+    for (const TNMLCommand& c : rig.driver.sent) {
+        if (c.ComCode != ncPosition || !(c.EndPos.tran.x < 20 && c.EndPos.tran.y > 0)) continue;
+        ++blendCycles; // both axes move together: a blend, not a stop
+        fastestInBlend = std::max(fastestInBlend, c.EndPos.vel);
+    }
+    EXPECT_GT(blendCycles, 10);
+    EXPECT_LE(fastestInBlend, limit + a * T + 1e-9);
+    EXPECT_GT(fastestInBlend, limit / 2);
+}
+
+TEST(PlannerMotion, ArcSpeedIsCappedByItsRadius) {
+    PlannerRig rig;
+    Program p;
+    p.feed = 100;
+    p.arc({2, 0, 0}, pt(1, 0)); // half circle of radius 1
+    rig.runAndDrain(p);
+    const double cap = std::sqrt(0.95 * 500 * 1.0);
+    for (const TNMLCommand& c : rig.driver.sent) {
+        if (c.ComCode == ncPosition) {
+            EXPECT_LE(c.EndPos.vel, cap + 1e-9);
+        }
+    }
+}
+
+TEST(PlannerMotion, InvariantsOverWholeJobs) {
+    for (const JobCase& job : jobCases()) {
+        SCOPED_TRACE(job.name);
+        PlannerRig rig;
+        Program p;
+        job.build(p);
+        rig.runAndDrain(p);
+        ASSERT_TRUE(rig.planner.IsDone());
+        ASSERT_EQ(rig.planner.QueueLength(), 0);
+
+        const std::vector<EmcPose> pos = positions(rig);
+        ASSERT_GT(pos.size(), 10u);
+        const EmcPose& target = [&]() -> const EmcPose& {
+            for (auto it = p.commands.rbegin(); it != p.commands.rend(); ++it)
+                if (it->CommandType == ctFileLine || it->CommandType == ctFileArc) return it->EndPos;
+            return p.commands.back().EndPos;
+        }();
+        for (int axis = axX; axis < AxisCount; ++axis)
+            EXPECT_EQ(pos.back()[axis], target[axis]) << "axis " << axis;
+
+        const double maxStep = std::min(p.feed, 0.95 * rig.planner.MaxVelocity()) * T;
+        const double maxSpeedChange = p.accel * T;
+        const PathModel path(p);
+        double worstStep = 0, worstChange = 0, worstDeviation = 0;
+        double lastSpeed = 0;
+        EmcPose last; // jobs start at the origin
+        for (const TNMLCommand& c : rig.driver.sent) {
+            if (c.ComCode != ncPosition) continue;
+            const double step = distance(c.EndPos, last);
+            const double speed = step / T;
+            worstStep = std::max(worstStep, step / maxStep);
+            worstChange = std::max(worstChange, std::fabs(speed - lastSpeed) / maxSpeedChange);
+            const double dev = path.deviation(xyz(c.EndPos), c.ID.NMLid);
+            worstDeviation = std::max(worstDeviation, dev);
+            last = c.EndPos;
+            lastSpeed = speed;
+        }
+        EXPECT_LE(worstStep, 1.0 + 1e-9);
+        EXPECT_LE(worstChange, 1.0 + 1e-6);
+        EXPECT_LE(worstDeviation, job.tolerance + 1e-6);
+    }
+}
