@@ -113,16 +113,45 @@ bool TriangleSetsIntersect(const std::vector<TTriangle3>& a, const std::vector<T
     return false;
 }
 
-bool ObjectsCollide(const TSceneObject& a, const TSceneObject& b) {
-    auto trianglesOf = [](const TSceneObject& o) {
-        std::vector<TTriangle3> tris;
-        const Mat4 m = o.absoluteMatrix();
-        o.forEachLocalTriangle([&](const Vec3d& p, const Vec3d& q, const Vec3d& r) {
-            tris.push_back({m.transformPoint(p), m.transformPoint(q), m.transformPoint(r)});
-        });
-        return tris;
+namespace {
+
+// Box in scene coordinates around the object's own geometry: the corners of
+// its local box carried over, so it may be a little larger than the shape.
+Box3 enclosingBox(const TSceneObject& o, const Mat4& m) {
+    Box3 box;
+    const Box3 local = o.localGeometryBox();
+    if (local.empty()) return box;
+    for (int i = 0; i < 8; ++i)
+        box.include(m.transformPoint({i & 1 ? local.max.x : local.min.x, i & 2 ? local.max.y : local.min.y,
+                                      i & 4 ? local.max.z : local.min.z}));
+    return box;
+}
+
+// The object's triangles in scene coordinates that reach into region.
+std::vector<TTriangle3> trianglesWithin(const TSceneObject& o, const Mat4& m, const Box3& region) {
+    std::vector<TTriangle3> tris;
+    auto keep = [&](const Vec3d& p, const Vec3d& q, const Vec3d& r) {
+        TTriangle3 t{m.transformPoint(p), m.transformPoint(q), m.transformPoint(r)};
+        if (boxOf(t).overlaps(region)) tris.push_back(t);
     };
-    return TriangleSetsIntersect(trianglesOf(a), trianglesOf(b));
+    if (o.kind() == SceneObjectKind::FreeForm) {
+        // Straight over the meshes: this runs on every mouse move of a drag.
+        for (const Mesh& mesh : static_cast<const TFreeForm&>(o).meshes())
+            for (size_t t = 0; t < mesh.triangleCount(); ++t)
+                if (auto c = mesh.triangle(t)) keep(toDouble((*c)[0]), toDouble((*c)[1]), toDouble((*c)[2]));
+    } else {
+        o.forEachLocalTriangle(keep);
+    }
+    return tris;
+}
+
+} // namespace
+
+bool ObjectsCollide(const TSceneObject& a, const TSceneObject& b) {
+    const Mat4 ma = a.absoluteMatrix(), mb = b.absoluteMatrix();
+    const Box3 boxA = enclosingBox(a, ma), boxB = enclosingBox(b, mb);
+    if (!boxA.overlaps(boxB)) return false;
+    return TriangleSetsIntersect(trianglesWithin(a, ma, boxB), trianglesWithin(b, mb, boxA));
 }
 
 } // namespace print3d

@@ -187,6 +187,7 @@ void TScene::DeleteObject(TSceneObject* object) {
     if (refersToGoing(oldPick)) oldPick = nullptr;
     if (refersToGoing(DeleteableObj)) DeleteableObj = nullptr;
     if (refersToGoing(camera.target())) camera.setTarget(nullptr);
+    if (refersToGoing(stockHeightField)) stockHeightField = nullptr;
     object->parent()->removeChild(object);
 }
 
@@ -203,6 +204,7 @@ void TScene::ClearPlatform() {
         DeleteObject(temp->child(temp->childCount() - 1));
     ClearVisualLayers();
     dcPart->visible = false;
+    if (stockHeightField) stockHeightField->visible = false;
     oldPick = nullptr;
     DeleteableObj = nullptr;
     SetCameraDistance();

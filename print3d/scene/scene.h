@@ -4,6 +4,7 @@
 // the models, the layer views, the splash and the cameras, and the
 // operations the print control window and the print pipeline call.
 
+#include "lx/records/parameters.h"
 #include "print3d/scene/camera_rig.h"
 #include "print3d/scene/layer_views.h"
 #include "print3d/scene/machine_footprint.h"
@@ -65,11 +66,15 @@ public:
     // the tree, never owners.
     TSceneObject* oldPick = nullptr;
     TSceneObject* DeleteableObj = nullptr;
+    // The stock height field when one is on the table; picking it selects
+    // dcPart instead. Never owned here.
+    TSceneObject* stockHeightField = nullptr;
 
     void UpdateMachineFootprint(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax);
     void UpdateMachineDisplay();
     // Takes the parameters' length unit and redraws the table.
     void SetLinearUnits(double linearUnits);
+    void SetGUIfromPars(const lx::TVQLXParameters& pars) { SetLinearUnits(pars.LinearUnits); }
 
     bool splashShown() const { return glVersion->visible; }
     void newHeader();

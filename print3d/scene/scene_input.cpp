@@ -27,7 +27,11 @@ void TSceneInput::ScnMouseDown(MouseButton button, unsigned, double x, double y)
         fScene.DeleteableObj = nullptr;
         PaintObject(*fScene.oldPick, colours::yellow, 0.8f, true);
     }
-    if (hit.object && hit.object->kind() != SceneObjectKind::DummyCube) {
+    TSceneObject* field = fScene.stockHeightField;
+    if (hit.object && field && (hit.object == field || field->isAncestorOf(hit.object))) {
+        fScene.oldPick = fScene.dcPart;
+        fScene.DeleteableObj = fScene.dcPart;
+    } else if (hit.object && hit.object->kind() != SceneObjectKind::DummyCube) {
         PaintObject(*hit.object, colours::blue, 1, false);
         fScene.oldPick = hit.object;
         fScene.DeleteableObj = hit.object;

@@ -124,11 +124,14 @@ void TSceneObject::forEachAbsoluteTriangle(
 }
 
 Box3 TFreeForm::localGeometryBox() const {
-    Box3 box;
-    for (const Mesh& mesh : fMeshes)
-        for (const Vec3f& p : mesh.positions)
-            box.include(toDouble(p));
-    return box;
+    if (fBoxRevision != geometryRevision()) {
+        fLocalBox = {};
+        for (const Mesh& mesh : fMeshes)
+            for (const Vec3f& p : mesh.positions)
+                fLocalBox.include(toDouble(p));
+        fBoxRevision = geometryRevision();
+    }
+    return fLocalBox;
 }
 
 void TFreeForm::forEachLocalTriangle(

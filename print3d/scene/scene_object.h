@@ -151,6 +151,8 @@ public:
 
 private:
     std::vector<Mesh> fMeshes;
+    mutable Box3 fLocalBox; // of fMeshes at fBoxRevision
+    mutable uint64_t fBoxRevision = UINT64_MAX;
 };
 
 class TCube : public TSceneObject {

@@ -27,8 +27,10 @@ void WriteBinarySTL(const std::filesystem::path& path, const std::vector<TFacet>
 // Every triangle of object and its descendants in scene coordinates.
 std::vector<TFacet> SubtreeFacets(const TSceneObject& object);
 
-// Writes the subtree's triangles to path in the format its extension names
-// (".stl"); throws MeshFileError for another extension or a write failure.
+// Writes the subtree's triangles to path in the format its extension names:
+// binary STL for ".stl", the general exporter's formats (".obj", ".ply",
+// ...) otherwise. Throws MeshFileError for an unknown extension or a write
+// failure.
 void WriteSubtreeToFile(const TSceneObject& object, const std::filesystem::path& path);
 
 } // namespace print3d

@@ -210,5 +210,11 @@ TEST(SceneExport, WrittenSceneReloadsToTheSameTriangles) {
     in.read(header, 80);
     EXPECT_EQ(std::string(header, 6), "Solid ");
     EXPECT_THROW(scene.ConvertSceneToSTL(dir / "scene.xyz"), MeshFileError);
+    // Other formats go through the general exporter and read back alike.
+    for (const char* name : {"scene.obj", "scene.ply"}) {
+        SCOPED_TRACE(name);
+        scene.ConvertSceneToSTL(dir / name);
+        expectSameFacets(facetsOf(LoadMeshFile(dir / name)), expected);
+    }
     EXPECT_THROW(scene.ConvertSceneToSTL(dir / "no" / "such" / "folder.stl"), MeshFileError);
 }

@@ -179,3 +179,18 @@ TEST_F(SceneInputTest, WheelIsAlwaysHandled) {
     EXPECT_TRUE(input.FormMouseWheel(120));
     EXPECT_NEAR(scene.camera.distanceToTarget(), d * 1.05, 1e-6);
 }
+
+TEST_F(SceneInputTest, PickingTheStockHeightFieldSelectsItsStandIn) {
+    auto* field = scene.glTableOrigin->add<TCube>("stock");
+    field->size = {60, 60, 10};
+    field->position = {400, 100, 5};
+    scene.stockHeightField = field;
+    rightDown(screenOf(field));
+    EXPECT_EQ(scene.oldPick, scene.dcPart);
+    EXPECT_EQ(scene.DeleteableObj, scene.dcPart);
+    input.FormKeyUp(kDeleteKey); // not a model: nothing goes
+    EXPECT_EQ(scene.Models().size(), 2u);
+    EXPECT_EQ(scene.dcPart->parent(), scene.glTableOrigin);
+    scene.ClearPlatform();
+    EXPECT_FALSE(field->visible);
+}

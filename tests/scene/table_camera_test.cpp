@@ -232,3 +232,13 @@ TEST(RayPlane, Intersections) {
         if (p) expectNear(*p, c.point);
     }
 }
+
+TEST(SceneTable, ParametersSetTheUnitOfTheGrid) {
+    TScene scene;
+    scene.UpdateMachineFootprint(0, 500, 0, 300, 0, 150);
+    lx::TVQLXParameters pars;
+    pars.LinearUnits = 25.4;
+    scene.SetGUIfromPars(pars);
+    EXPECT_EQ(scene.fLinearUnits, 25.4);
+    EXPECT_EQ(scene.glGrid->x.step, 25.4);
+}
