@@ -172,5 +172,26 @@ TEST(SceneRender, ModelPixelsAppearWhereTheCameraPutsThem) {
     EXPECT_NEAR(scene.camera.distanceToTarget(), distance * 1.05, 1e-6);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_TRUE(scene.Models().empty());
+
+    // A closed fill region of a layer is drawn green at its depth.
+    scene.fDrawScale = 10;
+    TLayerPath region{
+        {{1000, 1500}, {1600, 1500}, {1600, 2500}, {1000, 2500}, {1000, 1500}}, 200, false, false};
+    scene.ShowRegionPaths({region}, 1, LayerViewKind::Fill);
+    const QImage layers = view->grabFramebuffer();
+    if (const char* keep = std::getenv("SCENE_RENDER_SNAPSHOT")) layers.save(QString(keep) + "_layers.png");
+    int green = 0;
+    for (double t = 0.1; t < 0.95; t += 0.1) { // along the edge from (100, 150) to (160, 150) at 20 mm
+        const auto p = scene.camera.project({100 + 60 * t, 150, 20}, view->width(), view->height());
+        ASSERT_TRUE(p);
+        bool found = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QRgb c = layers.pixel(int(p->x * sx) + dx, int(p->y * sy) + dy);
+                if (qGreen(c) > 60 && qRed(c) < 40 && qBlue(c) < 40) found = true;
+            }
+        green += found;
+    }
+    EXPECT_GE(green, 8);
     window.close();
 }
