@@ -105,6 +105,7 @@ void TSceneInput::FormKeyUp(int key) {
 
 void TSceneInput::GLCadencerProgress(double deltaTime) {
     fScene.camera.progress(deltaTime, dmx, dmy);
+    fScene.dcCameraTarget->position = fScene.camera.cameraTarget;
 }
 
 } // namespace print3d

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 using namespace print3d;
 using namespace scene_test;
@@ -113,6 +114,46 @@ TEST(StlReader, RefusesBrokenFilesWithAClearMessage) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(StlReader, DamagedCopiesNeverCrashOrLoadBadNumbers) {
+    // Flipped bytes, cuts and splices of good files either load finite
+    // triangles or fail with a MeshFileError.
+    const std::string sources[] = {binary(cubeWithHole()), asciiSTL(cube(), "solid cube")};
+    std::mt19937 random(12345);
+    int loaded = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = sources[round % 2];
+        switch (random() % 4) {
+        case 0: // flip a few bytes
+            for (int k = 0; k < 1 + static_cast<int>(random() % 4); ++k)
+                bytes[random() % bytes.size()] = static_cast<char>(random());
+            break;
+        case 1: // cut short
+            bytes.resize(random() % bytes.size());
+            break;
+        case 2: // a new triangle count
+            if (bytes.size() >= 84) {
+                const uint32_t n = random() % 64;
+                std::memcpy(bytes.data() + 80, &n, 4);
+            }
+            break;
+        default: // repeat a slice
+            bytes.insert(random() % bytes.size(), bytes.substr(random() % bytes.size(), 1 + random() % 60));
+            break;
+        }
+        try {
+            const Mesh m = ReadSTL(bytes);
+            ++loaded;
+            ASSERT_GT(m.triangleCount(), 0u);
+            for (const Vec3f& p : m.positions)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        } catch (const MeshFileError&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(MeshLoader, LoadsFilesByKind) {
