@@ -191,6 +191,8 @@ QString Trizodu::RunQuery(const QString& pcmd, std::uint32_t DelayPlus) {
 }
 
 QString Trizodu::LCDQuery(const QString& pcmd, std::uint32_t ReplyTime, std::uint32_t DelayPlus) {
+    // A closed port reads nothing, and its last reply belongs to an old exchange.
+    if (!PortOpen()) return QString();
     QString reply = comport1->HardQuery(QStringLiteral("$BT{") + pcmd, ReplyTime);
     if (reply.isEmpty()) {
         comport1->ReadText(DelayPlus + 5);
@@ -245,6 +247,8 @@ bool Trizodu::Acknowledged(const QString& reply) const {
 
 namespace {
 bool SimpleCommand(Trizodu& link, const char* text) {
+    // Nothing is sent on a closed port, so the last acknowledgement is an old one.
+    if (!link.PortOpen()) return false;
     QString cmd = QString::fromLatin1(text);
     link.HardQuery(cmd, 1);
     return link.comport().LastReplyOk;

@@ -52,7 +52,12 @@ void ConnectionController::disableAllButtons() {
 void ConnectionController::findController() {
     while (!serialActive() && !usbActive()) {
         connectSerialController();
-        if (!serialActive()) connectUsbMachine();
+        // The "Com" set inside the attempt shows the connect buttons again;
+        // a found serial controller hides them for good.
+        if (serialActive())
+            view_.showConnection(ConnectionKind::Serial);
+        else
+            connectUsbMachine();
         if (serialActive() || usbActive()) {
             callRefreshOnce();
             return;

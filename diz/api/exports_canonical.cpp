@@ -20,11 +20,12 @@ TNMLInterface& Canon(TCNCSystem& s) {
 // that belongs in the motion stream.
 constexpr int32_t kStateOptions = coQueued;
 
-// A mask below 64 moves X..C as given; any other mask moves only U, V and W.
-// A negative mask is first cut to its nine axis bits.
+// A mask below 64 is used as given; any other mask keeps only its U, V and W
+// bits, so that such a move goes out as a command of its own.
 int32_t MaskedMoveMask(int32_t mask) {
-    const int32_t m = mask & AllAxesMask;
-    return m < 64 ? m : (m & (AxisBit(axU) | AxisBit(axV) | AxisBit(axW)));
+    // A negative mask is cut to its nine axis bits first, so it is never taken for a small one.
+    if (mask < 0) mask &= 0x1FF;
+    return mask < 64 ? mask : (mask & (AxisBit(axU) | AxisBit(axV) | AxisBit(axW)));
 }
 
 template <class Op> int32_t Run(int mask, Op&& op) {

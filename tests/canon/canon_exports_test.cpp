@@ -139,15 +139,13 @@ TEST_F(CanonExports, MaskRuleOfMaskedMoves) {
     struct Case {
         int32_t mask;
         int32_t code, axisMask;
-    } cases[] = {{7, 32, 7}, {71, 72, 64}, {-1, 72, 448}, {0x1000 | 2, 32, 2}};
+    } cases[] = {{7, 32, 7}, {71, 72, 64}, {-1, 72, 448}, {-512 | 7, 32, 7}, {0x1000 | 2, 32, 0}, {512 | 7, 32, 0}};
     for (const Case& c : cases) {
         SetUp();
         ASSERT_EQ(DIZStartLinearMaskedMoveAbsMM(600, pos, c.mask, 0, 1), 0);
         const Bytes b = LastRecord();
         EXPECT_EQ(IntAt(b, 28), c.axisMask) << c.mask;
-        if (c.axisMask) {
-            EXPECT_EQ(IntAt(b, 0), c.code) << c.mask;
-        }
+        EXPECT_EQ(IntAt(b, 0), c.code) << c.mask;
     }
 }
 

@@ -144,6 +144,22 @@ TEST_F(CanonState, AdjustAxisOffsetsMakesTheEndPointTheGivenCoordinate) {
     EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.y, 0);
 }
 
+TEST_F(CanonState, AdjustAxisOffsetsCountsTheOtherOffsets) {
+    // Machine point (40, 30, 12) under a program origin and tool offsets:
+    // afterwards it reads as the given coordinate, so nothing moves.
+    nml.SET_ORIGIN_OFFSETS(10, 5, 2, 0, 0, 0, 0, 0, 0, Id());
+    nml.USE_TOOL_LENGTH_OFFSET(3, 1);
+    Feed(29, 25, 7);
+    nml.ADJUST_AXIS_OFFSETS(0, 0, 0, 0, 0, 0, 0, 0, 0, 7, Id());
+    EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.x, 29);
+    EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.y, 25);
+    EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.z, 7);
+    Feed(0, 0, 0);
+    EXPECT_DOUBLE_EQ(Last().EndPos.tran.x, 40);
+    EXPECT_DOUBLE_EQ(Last().EndPos.tran.y, 30);
+    EXPECT_DOUBLE_EQ(Last().EndPos.tran.z, 12);
+}
+
 TEST_F(CanonState, PositionsFromTheDriver) {
     driver.position.x = 1000;
     driver.position.z = -250;

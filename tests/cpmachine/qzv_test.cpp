@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -120,6 +121,17 @@ TEST(GValue, FitsTheTravelIntoThePicture) {
     EXPECT_EQ(sy, 200);
     EXPECT_DOUBLE_EQ(g.CalcX(-2), 100 - g.moreX + 7);
     EXPECT_EQ(g.CalcXCrosshairLeft(-2), std::int32_t(std::nearbyint(g.CalcX(-2))));
+
+    // The margin goes as soon as half the size exceeds 16, fraction counted.
+    for (const auto& [size, kept] : {std::pair{33, 17}, std::pair{32, 32}, std::pair{34, 18}}) {
+        TGValue small;
+        small.MinTravel = {0, 0, 0};
+        small.MaxTravel = {1, 1, 0};
+        small.setImageLimits(size, size, sx, sy);
+        EXPECT_EQ(small.imageWidth, kept) << size;
+        EXPECT_EQ(small.imageHeight, kept) << size;
+        EXPECT_DOUBLE_EQ(small.MaxZoomX, kept / 2.0 > 16 ? kept - 16 : kept) << size;
+    }
 
     TGValue empty;
     empty.setImageLimits(216, 216, sx, sy);

@@ -56,8 +56,19 @@ TEST_F(RizoduPty, ConnectsAndIdentifies) {
                             "$BT{#LBV\r\r", "$BT{#LSN\r\r", "$BT{#LAV\r\r", "$BT{#LGV\r\r", "$BM=3\r\r"})
         EXPECT_NE(sent.find(cmd), std::string::npos) << cmd;
 
+    link->queryPosition(); // leaves a status report as the port's last reply
     EXPECT_TRUE(link->disconnectDIZ());
     EXPECT_EQ(link->Position().X, -999);
+    // A closed port answers no query, not even with the last reply it had.
+    EXPECT_EQ(link->LCDQuery("#LBV", 200, 100), "");
+    EXPECT_EQ(link->RunQuery("?", 0), "");
+    // Nor does a command succeed on it on the strength of an old acknowledgement.
+    EXPECT_FALSE(link->pauseDIZ());
+    EXPECT_FALSE(link->continueDIZ());
+    EXPECT_FALSE(link->startLaser());
+    EXPECT_FALSE(link->stopLaser());
+    EXPECT_FALSE(link->softStop());
+    EXPECT_FALSE(link->softReset());
 }
 
 TEST_F(RizoduPty, PendantErrorsAndAbsence) {
@@ -70,6 +81,21 @@ TEST_F(RizoduPty, PendantErrorsAndAbsence) {
     ASSERT_EQ(dialogs.Shown.size(), 1);
     EXPECT_TRUE(dialogs.Shown[0].Text.startsWith("LCD communication error (ER 5"));
     EXPECT_TRUE(link->LCDdisconnected());
+
+    // Without a pendant the LCD queries bring only acknowledgements.
+    sim->Stop();
+    dialogs.Shown.clear();
+    TSimOptions noLcd;
+    noLcd.NoLcd = true;
+    StartSim(noLcd);
+    link = std::make_unique<Trizodu>(qzv, dialogs);
+    Relax(link->comport());
+    ASSERT_TRUE(link->comportConnect());
+    EXPECT_TRUE(dialogs.Shown.isEmpty());
+    EXPECT_TRUE(link->LCDdisconnected());
+    EXPECT_EQ(link->LCDBootloader(), "");
+    EXPECT_EQ(link->LCDID(), "");
+    EXPECT_EQ(link->ControllerID(), "6699");
 }
 
 TEST_F(RizoduPty, PortLostDuringIdentificationIsNoConnection) {

@@ -60,6 +60,9 @@ TEST(Connection, SerialControllerFoundFirst) {
     EXPECT_EQ(f.panel.status[kConnectionPanel], "Kavrel Controller Connected");
     EXPECT_EQ(f.panel.enabled[Control::JogXPlus], true);
     EXPECT_EQ(f.panel.enabled[Control::SoftReset], true);
+    // Both connect buttons stay hidden once the search found the controller.
+    EXPECT_EQ(f.panel.visible[Control::Connect], false);
+    EXPECT_EQ(f.panel.visible[Control::ConnectRoViv], false);
     EXPECT_TRUE(f.panel.scripted.Shown.isEmpty());
 }
 

@@ -177,7 +177,10 @@ public:
     }
     bool pauseVisible() const override { return pauseShown; }
     void setContinueShown(bool shown) override { continueShown = shown; }
-    void showConnection(ConnectionKind kind) override { connection = kind; }
+    void showConnection(ConnectionKind kind) override {
+        connection = kind;
+        if (kind != ConnectionKind::None) visible[Control::Connect] = visible[Control::ConnectRoViv] = false;
+    }
     void offerConnectButtons() override { ++connectButtonsOffered; }
     void showPosition(const PositionTexts& texts) override {
         shownPosition = texts;

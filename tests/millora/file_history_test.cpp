@@ -1,6 +1,7 @@
 #include "../common/QStringPrinter.h"
 #include "file_history.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -49,4 +50,16 @@ TEST(FileHistory, LoadBuildsTheMenuAndAnEmptyListKeepsTheFile) {
     QFile f(stored);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("/jobs/one.tap\n/jobs/two.tap\n"));
+}
+
+TEST(FileHistory, AShortNameOfAnExistingFileIsKept) {
+    QTemporaryDir dir;
+    Touch(dir, "a.tap");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    FileHistory h;
+    h.add("a.tap", true); // short, but it names a file
+    h.add("b.tap", true); // short and missing
+    QDir::setCurrent(before);
+    EXPECT_EQ(h.entries(), QStringList({"a.tap"}));
 }

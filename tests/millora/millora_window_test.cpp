@@ -12,8 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +72,10 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
                               5000);
     EXPECT_EQ(window.coordinateText(0), "0.000");
     EXPECT_TRUE(window.windowTitle().startsWith("Kavrel DIZ Control Panel"));
+    bool mediumChecked = false;
+    for (const QRadioButton* speed : window.findChildren<QRadioButton*>())
+        mediumChecked = mediumChecked || (speed->text() == "Medium" && speed->isChecked());
+    EXPECT_TRUE(mediumChecked); // jog speed of a serial controller
     QTRY_COMPARE_WITH_TIMEOUT(window.session().jobLines, QStringList({"G20", "G1 X0.5 F30"}), 5000);
 
     const QString job = WriteJob(home.path(), "square.tap",
@@ -93,6 +100,10 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
     QTRY_COMPARE_WITH_TIMEOUT(window.coordinateText(0), QString("1.500"), 3000);
     EXPECT_EQ(window.coordinateText(1), "0.500");
     EXPECT_TRUE(window.statusText(kCountersPanel).startsWith("OKs: "));
+    // Every status panel shows its whole text, the counters included.
+    for (const QLabel* panel : window.statusBar()->findChildren<QLabel*>())
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << panel->text().toStdString();
     for (const auto& shown : dialogs.Shown)
         ADD_FAILURE() << "unexpected dialog: " << shown.Text.toStdString();
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -246,4 +247,26 @@ TEST_F(StreamRun, HoldOfTheOperatorIsNotLiftedByTheStream) {
     for (const QString& s : link.sent)
         EXPECT_FALSE(s.contains('~')) << s.toStdString();
     EXPECT_EQ(link.reconnects, 0); // a quiet port is not an error
+}
+
+TEST(StreamStop, StopOnAnIdleMachinePutsBackTheCoordinatesTheResetMoved) {
+    // The reset character zeroes X on this controller; Stop writes it back,
+    // with a decimal point whatever the operator's locale.
+    struct ResettingLink : FakeSerialLink {
+        QString query(const QString& command) override {
+            if (command == QString(QChar(24))) x = 0;
+            return FakeSerialLink::query(command);
+        }
+    } link;
+    FakePanel panel{link};
+    RunSession session;
+    SerialRunController controller{session, link, panel, panel};
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    link.x = 1.5;
+    controller.stopClicked();
+    QLocale::setDefault(before);
+    EXPECT_TRUE(link.commands.contains(QString(QChar(24))));
+    EXPECT_EQ(link.commands.filter("$BC"), QStringList({"$BCX=1.5000"}));
+    EXPECT_EQ(session.runState, kRunIdle);
 }

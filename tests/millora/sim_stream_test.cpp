@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace millora;
 using namespace millora::testing;
@@ -208,4 +211,25 @@ TEST_F(SimStream, PortThatDisappearsStopsTheRunWithAMessage) {
     for (const auto& shown : panel->scripted.Shown)
         told = told || shown.Text.contains("Err! comport connection lost!") || shown.Text.contains("Comport");
     EXPECT_TRUE(told);
+}
+
+TEST_F(SimStream, ClosingThePortKeepsTheControllerLineUp) {
+    Start();
+    // A device that comes with hang-up on close (as serial devices do) would
+    // drop DTR and reset the controller when the port is reopened after an
+    // error; the port turns that off.
+    const auto cflag = [this](bool setHangUp) {
+        const int fd = open(sim->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios tio{};
+        if (fd < 0 || tcgetattr(fd, &tio) != 0) ADD_FAILURE() << "cannot read the line settings";
+        if (setHangUp) {
+            tio.c_cflag |= HUPCL;
+            tcsetattr(fd, TCSANOW, &tio);
+        }
+        if (fd >= 0) close(fd);
+        return tio.c_cflag;
+    };
+    cflag(true);
+    ASSERT_TRUE(rizodu->comport().Reconnect());
+    EXPECT_EQ(cflag(false) & HUPCL, 0u);
 }

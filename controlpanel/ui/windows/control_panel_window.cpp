@@ -72,6 +72,8 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
 
     buildWidgets();
     buildMenus();
+    // Wide enough for the four status panels to show their run texts whole.
+    resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
 
     if (!favoritesFile_.isEmpty() && favoritesList_.load(favoritesFile_))
         rebuildFileMenu(favoritesMenu_, favoritesList_, true);
@@ -437,6 +439,9 @@ void TControlPanel::setContinueShown(bool shown) {
 void TControlPanel::showConnection(ConnectionKind kind) {
     setWindowTitle(WindowTitle(kind));
     if (kind == ConnectionKind::Serial) {
+        // A serial controller starts jogging at the middle speed.
+        if (auto* medium = qobject_cast<QRadioButton*>(controlWidgets_[Control::SpeedMedium]))
+            medium->setChecked(true);
         crosshairMoves_->setVisible(true);
         crosshairMoves_->setChecked(false);
     }
