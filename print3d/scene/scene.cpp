@@ -186,7 +186,8 @@ void TScene::DeleteObject(TSceneObject* object) {
     auto refersToGoing = [&](const TSceneObject* o) { return o && (o == object || object->isAncestorOf(o)); };
     if (refersToGoing(oldPick)) oldPick = nullptr;
     if (refersToGoing(DeleteableObj)) DeleteableObj = nullptr;
-    if (refersToGoing(camera.target())) camera.setTarget(nullptr);
+    // The view turns back to the table rather than to a freed model.
+    if (refersToGoing(camera.target())) camera.setTarget(glMachineExtents);
     if (refersToGoing(stockHeightField)) stockHeightField = nullptr;
     object->parent()->removeChild(object);
 }

@@ -139,7 +139,7 @@ TEST_F(SceneInputTest, DeleteKeyRemovesThePickAndForgetsIt) {
     EXPECT_EQ(scene.Models(), std::vector<TFreeForm*>{b});
     EXPECT_EQ(scene.oldPick, nullptr);
     EXPECT_EQ(scene.DeleteableObj, nullptr);
-    EXPECT_EQ(scene.camera.target(), nullptr);
+    EXPECT_EQ(scene.camera.target(), scene.glMachineExtents);
     EXPECT_EQ(events.calls.back(), "default");
     // A drag afterwards touches nothing that was freed.
     rightDrag(Vec3d{400, 300, 0});
