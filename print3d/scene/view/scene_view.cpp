@@ -140,7 +140,7 @@ void TSceneView::mousePressEvent(QMouseEvent* event) {
 void TSceneView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
     fInput.ScnMouseMove(toButtons(event->buttons()), p.x(), p.y());
-    update();
+    if (event->buttons() != Qt::NoButton) update();
 }
 
 void TSceneView::mouseReleaseEvent(QMouseEvent* event) {
@@ -150,7 +150,12 @@ void TSceneView::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
-void TSceneView::mouseDoubleClickEvent(QMouseEvent*) {
+void TSceneView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Only the left button double-clicks; a quick second right click picks.
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
     fInput.ScnDblClick();
     update();
 }
