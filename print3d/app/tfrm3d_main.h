@@ -1,6 +1,8 @@
 #pragma once
 
 #include "lx/records/post_processor.h"
+#include "print3d/scene/scene.h"
+#include "print3d/scene/scene_input.h"
 #include "print3d/startup/program_start.h"
 
 #include <QMainWindow>
@@ -13,6 +15,7 @@ class TComport;
 namespace print3d {
 
 class TfrmMeshFix;
+class TSceneView;
 
 // The main window: the print table fills it.
 class Tfrm3DMain : public QMainWindow {
@@ -24,8 +27,15 @@ public:
     const std::filesystem::path& MyDocsFolder() const { return fState.MyDocsFolder; }
     const DataFolderState& dataFolder() const { return fState; }
     lx::TVQPostProcessor& Post() { return fState.Post; }
-    double drawScale() const { return fDrawScale; }
+    double drawScale() const { return fScene->fDrawScale; }
+    void setDrawScale(double unitsPerMillimetre) { fScene->fDrawScale = unitsPerMillimetre; }
     QWidget* tableArea() const { return fTableArea; }
+    // The print table: models, layer views and cameras.
+    TScene& scene() const { return *fScene; }
+    TSceneInput& sceneInput() const { return *fSceneInput; }
+    TSceneView* sceneView() const { return fSceneView; }
+    // The window that shows the pick's properties; may be null.
+    void setSceneEvents(TSceneWindowEvents* events) { fSceneInput->setEvents(events); }
     TfrmMeshFix* frmMeshFix() const { return fMeshFix; }
     // Set up for the controller; the program itself never opens it.
     TComport& serialLink() const { return *fSerialLink; }
@@ -36,7 +46,9 @@ public:
 
 private:
     DataFolderState fState;
-    double fDrawScale = 1000.0 / 25.4; // integer units per millimetre until a print sets it
+    std::unique_ptr<TScene> fScene;
+    std::unique_ptr<TSceneInput> fSceneInput;
+    TSceneView* fSceneView = nullptr;
     QWidget* fTableArea = nullptr;
     TfrmMeshFix* fMeshFix = nullptr;
     std::unique_ptr<TComport> fSerialLink;
