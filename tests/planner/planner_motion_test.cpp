@@ -246,9 +246,7 @@ TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
     p.line({20, 0, 0});
     p.line({20, 20, 0});
     rig.runAndDrain(p);
-    // The first line blends with halved acceleration; 90 degrees gives theta
-    // 45. Blending starts in the cycle that drops below the limit, so the
-    // combined velocity may exceed it by that one cycle's deceleration.
+    // The first line blends with halved acceleration; 90 degrees gives theta 45.
     const double a = 0.95 * 500 / 2;
     const double limit = 2 * std::sqrt(a * 0.1 / std::cos(pi / 4));
     int blendCycles = 0;
@@ -259,7 +257,7 @@ TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
         fastestInBlend = std::max(fastestInBlend, c.EndPos.vel);
     }
     EXPECT_GT(blendCycles, 10);
-    EXPECT_LE(fastestInBlend, limit + a * T + 1e-9);
+    EXPECT_LE(fastestInBlend, limit + 1e-9);
     EXPECT_GT(fastestInBlend, limit / 2);
 }
 
