@@ -12,8 +12,9 @@ double Span(double lo, double hi) {
     return hi - lo;
 }
 
+// Half the size above 16 pixels, counted with the fraction (33 qualifies).
 int Margin(int size) {
-    return size / 2 > 16 ? size - 16 : size;
+    return size / 2.0 > 16 ? size - 16 : size;
 }
 
 } // namespace

@@ -142,7 +142,14 @@ bool Trizodu::comportConnect() {
     c.ReadText(30);
     c.HardQuery(c.Wake.Command, 100);
     c.ReadText(30);
-    return true;
+    if (c.PortLost) {
+        // The device went away during identification: not connected.
+        AddDebug(QStringLiteral("comportConnect : port lost (") + c.LastSendError + c.LastReadError +
+                 QStringLiteral(")"));
+        c.ClosePort();
+        FActive = false;
+    }
+    return FActive;
 }
 
 bool Trizodu::disconnectDIZ() {
@@ -184,6 +191,8 @@ QString Trizodu::RunQuery(const QString& pcmd, std::uint32_t DelayPlus) {
 }
 
 QString Trizodu::LCDQuery(const QString& pcmd, std::uint32_t ReplyTime, std::uint32_t DelayPlus) {
+    // A closed port reads nothing, and its last reply belongs to an old exchange.
+    if (!PortOpen()) return QString();
     QString reply = comport1->HardQuery(QStringLiteral("$BT{") + pcmd, ReplyTime);
     if (reply.isEmpty()) {
         comport1->ReadText(DelayPlus + 5);
@@ -229,8 +238,17 @@ TXyza Trizodu::Position() const {
 
 // --- Machine commands -----------------------------------------------------
 
+bool Trizodu::Acknowledged(const QString& reply) const {
+    // An "ok" inside a failed send's message or after an error reply is no
+    // acknowledgement of the command.
+    return comport1->LastSendOk && !comport1->LastReplyError &&
+           reply.contains(QStringLiteral("ok"), Qt::CaseInsensitive);
+}
+
 namespace {
 bool SimpleCommand(Trizodu& link, const char* text) {
+    // Nothing is sent on a closed port, so the last acknowledgement is an old one.
+    if (!link.PortOpen()) return false;
     QString cmd = QString::fromLatin1(text);
     link.HardQuery(cmd, 1);
     return link.comport().LastReplyOk;
@@ -285,7 +303,7 @@ bool Trizodu::jogDIZ(double feedRate, const QString& offset, const QString& G9Va
     const QChar sep = LocaleDecimalSeparator();
     if (sep != u'.') words.replace(sep, u'.'); // offsets typed in the user's format
     QString cmd = QStringLiteral(" G01 ") + words + QStringLiteral(" ?");
-    return Query(cmd, 0).contains(QStringLiteral("ok"), Qt::CaseInsensitive);
+    return Acknowledged(Query(cmd, 0));
 }
 
 bool Trizodu::jogDIZ(double feedRate, const TXyza& offset, std::int32_t axisMask, const QString& G9Value) {
@@ -297,7 +315,7 @@ bool Trizodu::jogDIZ(double feedRate, const TXyza& offset, std::int32_t axisMask
     if (axisMask & 2) cmd += QStringLiteral(" Y") + AxisWord(offset.Y);
     if (axisMask & 4) cmd += QStringLiteral(" Z") + AxisWord(offset.Z);
     cmd += QStringLiteral(" ?");
-    return Query(cmd, 0).contains(QStringLiteral("ok"), Qt::CaseInsensitive);
+    return Acknowledged(Query(cmd, 0));
 }
 
 bool Trizodu::MoveAwayFromMaterial(double upUnits) {
@@ -308,7 +326,7 @@ bool Trizodu::MoveAwayFromMaterial(double upUnits) {
                        CommandNumber(mm ? 120 * InchFactor : 120));
     QString cmd = QStringLiteral(" G01 Z") + CommandNumber(upUnits + (mm ? 0.05 * InchFactor : 0.05)) +
                   QStringLiteral(" ?");
-    return Query(cmd, 0).contains(QStringLiteral("ok"), Qt::CaseInsensitive);
+    return Acknowledged(Query(cmd, 0));
 }
 
 bool Trizodu::setCoord(const QString& coord, const QString& value) {
@@ -326,17 +344,17 @@ bool Trizodu::setCoord(const QString& coord, const QString& value) {
     QString cmd =
         QStringLiteral("$BC") + coord + QStringLiteral("=") + CommandNumber(number) + QStringLiteral(" ?");
     const QString reply = Query(cmd, 0);
+    const bool acknowledged = Acknowledged(reply);
     Wait(4);
     updateStatus();
-    return reply.contains(QStringLiteral("ok"), Qt::CaseInsensitive);
+    return acknowledged;
 }
 
 bool Trizodu::setCoordtoZero(const QString& coord) {
     if (Moving()) return false;
     const QString axis = coord.trimmed();
     if (axis.compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0) {
-        const QString reply = comport1->Query(QStringLiteral("$BZA"), 0);
-        return !comport1->LastReplyError && reply.contains(QStringLiteral("ok"), Qt::CaseInsensitive);
+        return Acknowledged(comport1->Query(QStringLiteral("$BZA"), 0));
     }
     if (axis.compare(QStringLiteral("A"), Qt::CaseInsensitive) == 0)
         return setCoord(QStringLiteral("W"), QStringLiteral("0.0"));

@@ -121,6 +121,7 @@ public:
 
 protected:
     void AddDebug(const QString& line);
+    bool Acknowledged(const QString& reply) const;
     QString KeyValue(const QString& reply, const QString& key) const;
     QString ValueAfter(const QString& text, const QString& key) const;
     bool SendMode(const QString& G9Value, double feedRate, bool blankBeforeUnit);

@@ -5,12 +5,14 @@ namespace millora {
 namespace {
 
 constexpr Control kJogGroup[] = {
-    Control::JogXMinus,       Control::JogXPlus,       Control::JogYMinus,     Control::JogYPlus,
-    Control::JogZMinus,       Control::JogZPlus,       Control::JogXMinusYMinus, Control::JogXPlusYMinus,
-    Control::JogXPlusYPlus,   Control::JogXMinusYPlus, Control::SpeedSlow,     Control::SpeedMedium,
-    Control::SpeedFast,       Control::SpeedRapid,     Control::Step,          Control::StepMinus,
-    Control::StepPlus,        Control::DetectTouchplate, Control::ZeroX,       Control::ZeroY,
-    Control::ZeroZ,           Control::ZeroA,          Control::ZeroAll,       Control::SetPosition,
+    Control::JogXMinus,       Control::JogXPlus,       Control::JogYMinus,
+    Control::JogYPlus,        Control::JogZMinus,      Control::JogZPlus,
+    Control::JogXMinusYMinus, Control::JogXPlusYMinus, Control::JogXPlusYPlus,
+    Control::JogXMinusYPlus,  Control::SpeedSlow,      Control::SpeedMedium,
+    Control::SpeedFast,       Control::SpeedRapid,     Control::Step,
+    Control::StepMinus,       Control::StepPlus,       Control::DetectTouchplate,
+    Control::ZeroX,           Control::ZeroY,          Control::ZeroZ,
+    Control::ZeroA,           Control::ZeroAll,        Control::SetPosition,
 };
 
 bool Is(const QString& setName, const char* name) {
@@ -53,8 +55,7 @@ ControlChanges EnableButtons(const QString& setName, const ControlSituation& s) 
         enabled[Control::ConnectRoViv] = !s.usbActive;
         enabled[Control::RunFile] = RunAllowed(s);
     }
-    if (Is(setName, "FileLoaded") || all)
-        enabled[Control::RunFile] = RunAllowed(s);
+    if (Is(setName, "FileLoaded") || all) enabled[Control::RunFile] = RunAllowed(s);
     if (Is(setName, "Run")) {
         visible[Control::Pause] = true;
         enabled[Control::Pause] = true;
@@ -66,9 +67,9 @@ ControlChanges DisableAllButtons(const ControlSituation& s) {
     ControlChanges changes;
     for (Control c : kJogGroup)
         changes.enabled[c] = false;
-    for (Control c : {Control::MoveToX0Y0, Control::LoadFile, Control::Preferences, Control::GCodeForRun,
-                      Control::CheckSoftwareUpdates, Control::CheckBetaSoftware, Control::RunFile,
-                      Control::EditGCode})
+    for (Control c :
+         {Control::MoveToX0Y0, Control::LoadFile, Control::Preferences, Control::GCodeForRun,
+          Control::CheckSoftwareUpdates, Control::CheckBetaSoftware, Control::RunFile, Control::EditGCode})
         changes.enabled[c] = false;
     changes.enabled[Control::Pause] = s.pauseVisible && s.runState != 0;
     return changes;

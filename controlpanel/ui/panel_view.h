@@ -3,32 +3,20 @@
 #include "control_states.h"
 #include "position_texts.h"
 
+#include "common/core/MessageDialogs.h"
+
 #include <QString>
 
 namespace millora {
 
-enum class DialogKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
-
-// Button sets and results of the modal dialogs.
-namespace dialog {
-constexpr int kYes = 1 << 0;
-constexpr int kNo = 1 << 1;
-constexpr int kOk = 1 << 2;
-constexpr int kCancel = 1 << 3;
-constexpr int kRetry = 1 << 5;
-constexpr int kYesNo = kYes | kNo;
-constexpr int kOkCancel = kOk | kCancel;
-constexpr int kRetryCancel = kRetry | kCancel;
-
-constexpr int kResultOk = 1;
-constexpr int kResultCancel = 2;
-constexpr int kResultRetry = 4;
-constexpr int kResultYes = 6;
-constexpr int kResultNo = 7;
-} // namespace dialog
-
 // Status bar panels of the main window.
 enum StatusPanel { kConnectionPanel = 0, kCountersPanel = 1, kLinePanel = 2, kClockPanel = 3 };
+
+// Which link the window shows as connected.
+enum class ConnectionKind { None = 0, Usb = 1, Serial = 2 };
+
+// Window title of a connection kind.
+QString WindowTitle(ConnectionKind kind);
 
 // What the GUI-free controllers need from the main window. The window binds
 // these to its widgets; tests record them.
@@ -38,8 +26,8 @@ public:
 
     // Waits while keeping the window alive (events and timers run inside).
     virtual void delay(unsigned milliseconds) = 0;
-    virtual int ask(DialogKind kind, const QString& caption, const QString& text, int buttons) = 0;
-    virtual void showMessage(const QString& text) = 0;
+    // The modal dialogs (scripted in tests).
+    virtual TMessageDialogs& dialogs() = 0;
 
     // The debug list, and the debug panel's own lists while it is visible.
     virtual void addDebug(const QString& line) = 0;
@@ -50,6 +38,11 @@ public:
     virtual void applyControls(const ControlChanges& changes) = 0;
     virtual bool pauseVisible() const = 0;
     virtual void setContinueShown(bool shown) = 0;
+
+    // Caption, icon and the menu items and service controls of a link.
+    virtual void showConnection(ConnectionKind kind) = 0;
+    // After a failed search: the connect buttons and "3D Viewer" shown.
+    virtual void offerConnectButtons() = 0;
 
     virtual void showPosition(const PositionTexts& texts) = 0;
     virtual void showUnitText(const QString& text) = 0;

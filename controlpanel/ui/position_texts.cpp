@@ -5,7 +5,9 @@
 namespace millora {
 
 namespace {
-bool HasValue(double v) { return v != kNoAxisValue; }
+bool HasValue(double v) {
+    return v != kNoAxisValue;
+}
 } // namespace
 
 QString GeneralNumberText(double value) {
@@ -18,8 +20,7 @@ PositionTexts ComposePositionTexts(const std::array<double, 4>& position, bool r
                                    const AxisFormatter& axisText, const AxisFormatter& numberText) {
     PositionTexts texts;
     for (std::size_t i = 0; i < position.size(); ++i)
-        if (HasValue(position[i]))
-            texts.axis[i] = axisText(position[i]);
+        if (HasValue(position[i])) texts.axis[i] = axisText(position[i]);
     const double x = position[0], y = position[1], z = position[2];
     if (HasValue(x) && HasValue(y))
         texts.routerLocation =

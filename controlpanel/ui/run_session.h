@@ -19,6 +19,16 @@ enum RunStateValue : int {
     kRunWaitRasterHandOver = 7,
 };
 
+// Monotonic milliseconds for the run clocks.
+class RunClock {
+public:
+    RunClock() { timer_.start(); }
+    qint64 now() const { return timer_.elapsed(); }
+
+private:
+    QElapsedTimer timer_;
+};
+
 // The run fields of the main window that the run paths and the buttons share.
 struct RunSession {
     int runState = kRunIdle;
@@ -46,16 +56,9 @@ struct RunSession {
     qint64 lastRefreshAttemptMs = 0;
     int refreshIntervalMs = 80;
     int refreshDelayMs = 3;
-};
 
-// Monotonic milliseconds for the run clocks.
-class RunClock {
-public:
-    RunClock() { timer_.start(); }
-    qint64 now() const { return timer_.elapsed(); }
-
-private:
-    QElapsedTimer timer_;
+    // The one clock the times above are read from.
+    RunClock clock;
 };
 
 // "h:mm:ss" of a duration.

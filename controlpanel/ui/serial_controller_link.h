@@ -6,6 +6,12 @@
 
 namespace millora {
 
+// Identification of the connected controller and its LCD pendant.
+struct ControllerIdentity {
+    QString productVersion, controllerId, model, bootloader, firmware;
+    QString lcdId, lcdBootloader, lcdFirmware, lcdGraphics;
+};
+
 // The serial controller as the main window uses it: the link object and the
 // serial port it talks through. The real one wraps the link class; tests may
 // put anything behind it.
@@ -17,6 +23,10 @@ public:
     virtual bool active() const = 0;
     virtual bool connectController() = 0; // port search and identification
     virtual void disconnectController() = 0;
+    virtual ControllerIdentity identity() const = 0;
+    // The LCD pendant's boot loader answered in place of the pendant.
+    virtual bool lcdBootloaderPicked() const = 0;
+    virtual bool lcdDisconnected() const = 0;
 
     // The port, for streaming.
     virtual bool portOpen() const = 0;

@@ -1,6 +1,6 @@
 #include "serial_run_controller.h"
 
-#include <QLocale>
+#include "common/core/StringUtilities.h"
 
 namespace millora {
 
@@ -17,13 +17,9 @@ QString LaserWarningText(const QString& message) {
 
 bool HasAny(const QString& text, const char* letters) {
     for (const char* c = letters; *c; ++c)
-        if (text.contains(QLatin1Char(*c)))
-            return true;
+        if (text.contains(QLatin1Char(*c))) return true;
     return false;
 }
-
-// Numbers written into commands always use "." whatever the locale.
-QString DotNumber(double value) { return QString::number(value, 'f', 4); }
 
 } // namespace
 
@@ -36,6 +32,10 @@ QString ClockText(qint64 milliseconds) {
 }
 
 struct SerialRunController::Pass {
+    // The state a state routine was entered in: a button pressed during one
+    // of its waits changes the run state, and that change must stand.
+    int entered = kRunIdle;
+
     QString current;
     QString lastSent;
     QString reply;
@@ -68,7 +68,7 @@ SerialRunController::SerialRunController(RunSession& session, SerialControllerLi
 }
 
 void SerialRunController::runFileClicked() {
-    s_.runStartMs = clock_.now();
+    s_.runStartMs = s_.clock.now();
     s_.lastRefreshAttemptMs = s_.runStartMs;
     s_.runModeOn = true;
     s_.laserOn = false;
@@ -76,8 +76,8 @@ void SerialRunController::runFileClicked() {
     panel_.enableButtons(QStringLiteral("Run"));
     s_.modal = RunModalWords{};
     if (!s_.laserDialog.isEmpty()) {
-        if (view_.ask(DialogKind::Warning, kLaserCaption, LaserWarningText(s_.laserDialog), dialog::kOkCancel) !=
-            dialog::kResultOk)
+        if (view_.dialogs().ShowMessageFormPicture(kLaserCaption, LaserWarningText(s_.laserDialog),
+                                                   TMsgDlgType::mtWarning, QString(), mbOKCancel) != mrOk)
             return;
         s_.laserOn = true;
     }
@@ -93,25 +93,23 @@ void SerialRunController::runFileClicked() {
 
 void SerialRunController::pauseClicked() {
     view_.applyControls({{{Control::Pause, false}}, {{Control::Pause, false}}});
-    if (!s_.runModeOn)
-        return;
+    if (!s_.runModeOn) return;
     s_.runPaused = true;
     s_.runModeOn = false;
     s_.runState = kRunPaused;
-    s_.pauseStartMs = clock_.now();
+    s_.pauseStartMs = s_.clock.now();
     view_.setContinueShown(true);
     view_.delay(4);
 }
 
 void SerialRunController::continueClicked() {
     view_.setContinueShown(false);
-    if (!s_.runPaused && s_.runState != kRunPaused)
-        return;
+    if (!s_.runPaused && s_.runState != kRunPaused) return;
     s_.runPaused = false;
     s_.runModeOn = true;
     s_.runState = kRunRunning;
     s_.pauseJog = false;
-    s_.runStartMs += clock_.now() - s_.pauseStartMs;
+    s_.runStartMs += s_.clock.now() - s_.pauseStartMs;
     view_.applyControls({{{Control::Pause, true}}, {{Control::Pause, true}}});
     view_.delay(4);
     if (panel_.serialActive()) {
@@ -125,8 +123,7 @@ void SerialRunController::continueClicked() {
 }
 
 void SerialRunController::softResetClicked() {
-    if (!panel_.serialActive())
-        return;
+    if (!panel_.serialActive()) return;
     link_.feedHold();
     s_.holdRequestedByPanel = true;
     view_.delay(4);
@@ -136,9 +133,9 @@ void SerialRunController::softResetClicked() {
     view_.delay(4);
     link_.updateStatus();
     view_.delay(12);
-    if (link_.jogStatus() == 0 && (!link_.lastReplyOk() || link_.stateLowerCase().contains(QStringLiteral("hold")))) {
-        if (link_.softReset())
-            s_.holdRequestedByPanel = false;
+    if (link_.jogStatus() == 0 &&
+        (!link_.lastReplyOk() || link_.stateLowerCase().contains(QStringLiteral("hold")))) {
+        if (link_.softReset()) s_.holdRequestedByPanel = false;
         view_.delay(4);
         link_.updateStatus();
     }
@@ -150,8 +147,7 @@ void SerialRunController::stopClicked() {
     s_.runPaused = false;
     view_.setContinueShown(false);
     panel_.disableAllButtons();
-    if (!panel_.serialActive())
-        return;
+    if (!panel_.serialActive()) return;
 
     link_.updateStatus();
     if (link_.jogStatus() != 0 || link_.stateLowerCase().contains(QStringLiteral("hold"))) {
@@ -184,38 +180,33 @@ void SerialRunController::restoreCoordinates(const std::array<double, 4>& kept) 
     const std::array<double, 4> now = link_.position();
     static const char* const axes[] = {"X", "Y", "Z", "W"};
     for (int i = 0; i < 4; ++i) {
-        if (i == 3 && !view_.aAxisShown())
-            continue;
-        if (now[i] != kept[i])
-            link_.setCoordinate(QLatin1String(axes[i]), DotNumber(kept[i]));
+        if (i == 3 && !view_.aAxisShown()) continue;
+        if (now[i] != kept[i]) link_.setCoordinate(QLatin1String(axes[i]), FloatToDotText(kept[i]));
     }
 }
 
 void SerialRunController::runFile() {
-    if (loopActive_)
-        return; // the loop already running takes up the new state itself
+    if (loopActive_) return; // the loop already running takes up the new state itself
     panel_.disableAllButtons();
-    if (panel_.serialActive())
-        streamJob();
-    if (s_.runCount < s_.jobLines.size())
-        return; // a paused run keeps its controls
+    if (panel_.serialActive()) streamJob();
+    if (s_.runCount < s_.jobLines.size()) return; // a paused run keeps its controls
     view_.applyControls({{{Control::Pause, false}}, {}});
     panel_.enableButtons(QStringLiteral("All"));
-    const bool runAllowed = (panel_.serialActive() || panel_.usbActive()) && !s_.jobLines.isEmpty() && !s_.runModeOn;
+    const bool runAllowed =
+        (panel_.serialActive() || panel_.usbActive()) && !s_.jobLines.isEmpty() && !s_.runModeOn;
     s_.pauseJog = !runAllowed;
 }
 
 void SerialRunController::logLine(const QString& line, bool toPanel) {
     view_.addDebug(line);
-    if (toPanel && view_.debugPanelVisible())
-        view_.addDebugPanel(line);
+    if (toPanel && view_.debugPanelVisible()) view_.addDebugPanel(line);
 }
 
 void SerialRunController::streamJob() {
     loopActive_ = true;
     Pass p;
     p.sendLimit = link_.sendBufferSize() - 44;
-    p.lastSendTime = clock_.now();
+    p.lastSendTime = s_.clock.now();
 
     view_.progressStart(s_.linesForRun.size(), s_.runCount);
     view_.delay(5);
@@ -225,6 +216,7 @@ void SerialRunController::streamJob() {
 
     bool leave = false;
     while (s_.runState != kRunIdle && !leave) {
+        p.entered = s_.runState;
         switch (s_.runState) {
         case kRunPaused:
             leave = statePaused(p);
@@ -262,6 +254,10 @@ void SerialRunController::streamJob() {
     emit runReturned();
 }
 
+void SerialRunController::moveTo(Pass& p, int next) {
+    if (s_.runState == p.entered) s_.runState = next;
+}
+
 bool SerialRunController::statePaused(Pass&) {
     if (link_.stateLowerCase() != QStringLiteral("hold")) {
         link_.feedHold();
@@ -278,11 +274,11 @@ bool SerialRunController::stateTakeLine(Pass& p) {
     p.loggedLine = p.loggedReply = p.isBH = false;
     const int count = s_.linesForRun.size();
     if (s_.runCount >= count) {
-        s_.runState = kRunIdle;
+        moveTo(p, kRunIdle);
         return false;
     }
     if (s_.runPaused) {
-        s_.runState = kRunPaused;
+        moveTo(p, kRunPaused);
         return false;
     }
     p.current = s_.linesForRun[s_.runCount].trimmed();
@@ -300,9 +296,10 @@ bool SerialRunController::stateTakeLine(Pass& p) {
                                                 .arg(s_.okCount)
                                                 .arg(s_.errorCount)
                                                 .arg(s_.skipCount));
-        view_.setStatusText(kClockPanel, ClockText(clock_.now() - s_.runStartMs));
+        view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
     }
     view_.delay(4);
+    if (s_.runState != p.entered) return false;
 
     const QString laserMessage = LaserMessageOf(p.current);
     if (!laserMessage.isEmpty()) {
@@ -310,14 +307,15 @@ bool SerialRunController::stateTakeLine(Pass& p) {
         ++s_.runCount;
         if (s_.runCount == count) {
             // The closing message of a job: shown, and the job ends normally.
-            view_.showMessage(QStringLiteral("End of file message: ") + laserMessage);
-            s_.runState = kRunIdle;
+            view_.dialogs().ShowMessage(QStringLiteral("End of file message: ") + laserMessage);
+            moveTo(p, kRunIdle);
             return true;
         }
         if (s_.laserDialog.isEmpty()) {
             s_.laserDialog = laserMessage;
-            if (view_.ask(DialogKind::Warning, kLaserCaption, LaserWarningText(laserMessage), dialog::kOkCancel) !=
-                dialog::kResultOk) {
+            if (view_.dialogs().ShowMessageFormPicture(kLaserCaption, LaserWarningText(laserMessage),
+                                                       TMsgDlgType::mtWarning, QString(),
+                                                       mbOKCancel) != mrOk) {
                 stopClicked();
                 return true;
             }
@@ -339,19 +337,19 @@ bool SerialRunController::stateTakeLine(Pass& p) {
             p.isBH = true;
             p.bhChar = buffer;
         }
-        s_.runState = kRunSendLine;
+        moveTo(p, kRunSendLine);
         return false;
     }
 
     p.lineSeen = true;
     p.current = PrepareRunLine(p.current, s_.modal);
-    if (p.current.contains(QLatin1Char('S'), Qt::CaseInsensitive))
-        view_.delay(10);
+    if (p.current.contains(QLatin1Char('S'), Qt::CaseInsensitive)) view_.delay(10);
     if (StartsSpindleOrLaser(p.current)) {
         s_.sendWithDelay = true;
         if (s_.laserOn) {
             link_.startLaser();
-            view_.addDebug(QStringLiteral("Line# %1 : %2 *START PROGRAM, START LASER").arg(s_.runCount).arg(p.current));
+            view_.addDebug(
+                QStringLiteral("Line# %1 : %2 *START PROGRAM, START LASER").arg(s_.runCount).arg(p.current));
         } else {
             view_.addDebug(QStringLiteral("Line# %1 : %2 *START ROUTER, START PROGRAM WITH DELAY MESSAGE FOR "
                                           "SPINDLE RAMP UP")
@@ -359,13 +357,14 @@ bool SerialRunController::stateTakeLine(Pass& p) {
                                .arg(p.current));
         }
     }
-    s_.runState = kRunSendLine;
+    moveTo(p, kRunSendLine);
     return false;
 }
 
 QString SerialRunController::resumePrefix() {
     // Only a hold the panel asked for is lifted by the panel.
-    if (link_.stateLowerCase() == QStringLiteral("hold") && s_.runState != kRunPaused && s_.holdRequestedByPanel) {
+    if (link_.stateLowerCase() == QStringLiteral("hold") && s_.runState != kRunPaused &&
+        s_.holdRequestedByPanel) {
         s_.holdRequestedByPanel = false;
         s_.pauseJog = false;
         return QStringLiteral("~ ");
@@ -374,44 +373,40 @@ QString SerialRunController::resumePrefix() {
 }
 
 void SerialRunController::addStatusQuery(Pass& p) {
-    if (!view_.crosshairMoves() || clock_.now() - s_.lastRefreshAttemptMs <= s_.refreshIntervalMs)
-        return;
-    if (s_.runCount + 1 < s_.linesForRun.size() && HasAny(s_.linesForRun[s_.runCount + 1], "FS"))
-        return;
-    if (!MovesAnAxis(p.current))
-        return;
+    if (!view_.crosshairMoves() || s_.clock.now() - s_.lastRefreshAttemptMs <= s_.refreshIntervalMs) return;
+    if (s_.runCount + 1 < s_.linesForRun.size() && HasAny(s_.linesForRun[s_.runCount + 1], "FS")) return;
+    if (!MovesAnAxis(p.current)) return;
     view_.delay(15);
-    s_.lastRefreshAttemptMs = clock_.now();
-    if (!p.current.contains(QLatin1Char('?')))
-        p.current += QStringLiteral(" ?");
+    s_.lastRefreshAttemptMs = s_.clock.now();
+    if (!p.current.contains(QLatin1Char('?'))) p.current += QStringLiteral(" ?");
     if (!p.current.contains(QLatin1Char('~'))) {
         const QString resume = resumePrefix();
-        if (!resume.isEmpty())
-            p.current = QLatin1Char(' ') + resume + p.current;
+        if (!resume.isEmpty()) p.current = QLatin1Char(' ') + resume + p.current;
     }
     p.statusQueued = true;
 }
 
 bool SerialRunController::sendCurrent(Pass& p) {
-    if (!link_.sendText(p.current))
-        return false;
+    if (!link_.sendText(p.current)) return false;
     p.bytesSent += link_.sizeOfLastSent();
     if (s_.sendWithDelay) {
         view_.delay(s_.laserOn ? timings_.laserStartMs : timings_.spindleRunUpMs);
         s_.sendWithDelay = false;
     }
-    if (HasAny(p.current, "SF") || (link_.stateLowerCase() == QStringLiteral("hold") && s_.runState != kRunPaused))
+    if (HasAny(p.current, "SF") ||
+        (link_.stateLowerCase() == QStringLiteral("hold") && s_.runState != kRunPaused))
         view_.delay(10);
-    p.lastSendTime = clock_.now();
+    p.lastSendTime = s_.clock.now();
     return true;
 }
 
 bool SerialRunController::stateSend(Pass& p) {
     if (s_.runPaused) {
-        s_.runState = kRunPaused;
+        moveTo(p, kRunPaused);
         return false;
     }
     view_.delay(10);
+    if (s_.runState != p.entered) return false;
     bool sent = false;
     if (link_.portOpen()) {
         addStatusQuery(p);
@@ -423,10 +418,11 @@ bool SerialRunController::stateSend(Pass& p) {
         if (link_.portOpen()) {
             sent = sendCurrent(p);
         } else {
-            const int answer = view_.ask(DialogKind::Warning, QStringLiteral("/!\\ Comport Error "),
-                                         QStringLiteral("Comport is not connected. Would you like to try to reconnect?"),
-                                         dialog::kRetryCancel);
-            if (answer != dialog::kResultRetry) {
+            const int answer = view_.dialogs().ShowMessageFormPicture(
+                QStringLiteral("/!\\ Comport Error "),
+                QStringLiteral("Comport is not connected. Would you like to try to reconnect?"),
+                TMsgDlgType::mtWarning, QString(), mbRetry | mbCancel);
+            if (answer != mrRetry) {
                 s_.runModeOn = false;
                 return true;
             }
@@ -447,15 +443,13 @@ bool SerialRunController::stateSend(Pass& p) {
     p.positionTaken = false;
     p.loggedReply = false;
     p.programEndAckTime = -1;
-    s_.runState = kRunWaitReplies;
+    moveTo(p, kRunWaitReplies);
     return false;
 }
 
 void SerialRunController::takeStatusFrom(Pass& p) {
-    if (!p.statusQueued || p.positionTaken || !p.reply.contains(QLatin1Char('>')))
-        return;
-    if (view_.debugPanelVisible())
-        view_.addDebugPanel(p.reply);
+    if (!p.statusQueued || p.positionTaken || !p.reply.contains(QLatin1Char('>'))) return;
+    if (view_.debugPanelVisible()) view_.addDebugPanel(p.reply);
     link_.takeStatusReport(p.reply);
     p.positionTaken = true;
     p.statusQueued = false;
@@ -467,8 +461,7 @@ void SerialRunController::nudgeQuietController(Pass& p) {
     // A quiet line: reopen the port only when it failed, read the state, and
     // send an empty line so a controller that owes an acknowledgement gives
     // it. A resume goes with it only over a hold the panel asked for.
-    if (link_.portFailed())
-        link_.reconnect();
+    if (link_.portFailed()) link_.reconnect();
     link_.updateStatus();
     const QString resume = link_.stateLowerCase() == QStringLiteral("hold") && s_.holdRequestedByPanel
                                ? QStringLiteral("~ ")
@@ -477,9 +470,8 @@ void SerialRunController::nudgeQuietController(Pass& p) {
         s_.holdRequestedByPanel = false;
         s_.pauseJog = false;
     }
-    if (link_.sendText(resume + QLatin1Char('\r')))
-        p.bytesSent += link_.sizeOfLastSent();
-    p.lastSendTime = clock_.now();
+    if (link_.sendText(resume + QLatin1Char('\r'))) p.bytesSent += link_.sizeOfLastSent();
+    p.lastSendTime = s_.clock.now();
 }
 
 void SerialRunController::connectionLost() {
@@ -487,18 +479,17 @@ void SerialRunController::connectionLost() {
     if (view_.debugPanelVisible())
         view_.addDebugPanel(kConnectionLost);
     else
-        view_.showMessage(kConnectionLost);
+        view_.dialogs().ShowMessage(kConnectionLost);
     pauseClicked();
     view_.delay(4);
 }
 
 bool SerialRunController::stateWaitReplies(Pass& p) {
     if (s_.runPaused) {
-        s_.runState = kRunPaused;
+        moveTo(p, kRunPaused);
         return false;
     }
-    if (!s_.runModeOn && s_.runState != kRunPaused)
-        return true;
+    if (!s_.runModeOn && s_.runState != kRunPaused) return true;
     if (p.lineSeen && p.bytesSent > p.sendLimit) {
         view_.delay(10);
         p.bytesSent = 0;
@@ -520,8 +511,7 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
                 done = okSeen >= link_.replyOkCountExpected() || p.reply.contains(QStringLiteral("Prgm End"));
             }
         } else {
-            if (clock_.now() - p.lastSendTime > timings_.silenceMs)
-                nudgeQuietController(p);
+            if (s_.clock.now() - p.lastSendTime > timings_.silenceMs) nudgeQuietController(p);
             view_.delay(10);
         }
     }
@@ -545,16 +535,15 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
         }
         if (link_.lastReadOk() && errorText.contains(QStringLiteral("Unsupported"))) {
             ++s_.errorCount;
-            s_.runState = kRunRunning;
+            moveTo(p, kRunRunning);
             return false;
         }
         if (link_.lastReadOk() && errorText.contains(QStringLiteral("Undefined feed rate"))) {
-            const QString modal = s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit + QLatin1Char(' ') +
-                                  s_.modal.feedRate;
-            if (!link_.sendText(modal))
-                return false;
+            const QString modal = s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit +
+                                  QLatin1Char(' ') + s_.modal.feedRate;
+            if (!link_.sendText(modal)) return false;
             p.bytesSent += link_.sizeOfLastSent();
-            p.lastSendTime = s_.lastRefreshAttemptMs = clock_.now();
+            p.lastSendTime = s_.lastRefreshAttemptMs = s_.clock.now();
             view_.delay(4);
         }
         view_.delay(10);
@@ -563,68 +552,65 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
 
     if (IsProgramEndLine(p.lastSent)) {
         if (p.reply.contains(kProgramEndMark)) {
-            s_.runState = kRunIdle;
+            moveTo(p, kRunIdle);
         } else if (link_.lastReplyOk() || done) {
             // Acknowledged but the end mark does not come: the job's lines
             // are all out, so do not wait for ever.
             if (p.programEndAckTime < 0)
-                p.programEndAckTime = clock_.now();
-            else if (clock_.now() - p.programEndAckTime > timings_.programEndTimeoutMs) {
+                p.programEndAckTime = s_.clock.now();
+            else if (s_.clock.now() - p.programEndAckTime > timings_.programEndTimeoutMs) {
                 ++s_.okCount;
-                s_.runState = kRunRunning;
+                moveTo(p, kRunRunning);
             }
         }
         view_.delay(13);
         return false;
     }
-    if (clock_.now() - p.lastSendTime >= 26 && p.reply.isEmpty())
-        view_.delay(4);
-    if (!link_.lastReplyOk() && !done)
-        return false;
+    if (s_.clock.now() - p.lastSendTime >= 26 && p.reply.isEmpty()) view_.delay(4);
+    if (!link_.lastReplyOk() && !done) return false;
 
     ++s_.okCount;
     if (p.isBH && s_.runCount < s_.linesForRun.size()) {
         const QString next = s_.linesForRun[s_.runCount].trimmed();
-        if (next.size() > 3 && next.startsWith(QLatin1Char('$')))
-            p.nextChar = next[3];
+        if (next.size() > 3 && next.startsWith(QLatin1Char('$'))) p.nextChar = next[3];
         if (p.nextChar != p.bhChar) {
             if (next.size() > 3 && next[3] == p.toggleChar) {
                 p.passes = 0;
                 p.nextCheck = 6;
             }
             p.positionTaken = false;
-            p.handOverStart = clock_.now();
-            s_.runState = kRunWaitRasterHandOver;
+            p.handOverStart = s_.clock.now();
+            moveTo(p, kRunWaitRasterHandOver);
             return false;
         }
     }
-    s_.runState = kRunRunning;
+    moveTo(p, kRunRunning);
     return false;
 }
 
 bool SerialRunController::stateRasterHandOver(Pass& p) {
     if (s_.runPaused) {
-        s_.runState = kRunPaused;
+        moveTo(p, kRunPaused);
         return false;
     }
     ++p.passes;
     if (!link_.portOpen()) {
-        view_.showMessage(kConnectionLost);
+        view_.dialogs().ShowMessage(kConnectionLost);
         return true;
     }
-    if (clock_.now() - p.handOverStart > timings_.rasterHandOverTimeoutMs) {
+    if (s_.clock.now() - p.handOverStart > timings_.rasterHandOverTimeoutMs) {
         // The controller never took the other buffer: stop feeding it and
         // let the operator decide.
         view_.addDebug(kHandOverTimedOut);
-        view_.showMessage(kHandOverTimedOut);
+        view_.dialogs().ShowMessage(kHandOverTimedOut);
         pauseClicked();
         return false;
     }
 
-    const int loading = std::max(p.reply.indexOf(QStringLiteral("@LD:05")), p.reply.indexOf(QStringLiteral("@LD:06")));
+    const int loading =
+        std::max(p.reply.indexOf(QStringLiteral("@LD:05")), p.reply.indexOf(QStringLiteral("@LD:06")));
     if (loading > 0) {
-        if (p.passes == p.nextCheck)
-            p.nextCheck += 6;
+        if (p.passes == p.nextCheck) p.nextCheck += 6;
         view_.delay(12);
     } else if (p.passes == 13 && !p.reply.contains(QStringLiteral("@LD:03")) &&
                !p.reply.contains(QStringLiteral("@LD:04"))) {
@@ -640,10 +626,9 @@ bool SerialRunController::stateRasterHandOver(Pass& p) {
             s_.pauseJog = false;
             nudge = resumePrefix() + nudge;
         }
-        if (link_.sendText(nudge))
-            p.bytesSent += link_.sizeOfLastSent();
+        if (link_.sendText(nudge)) p.bytesSent += link_.sizeOfLastSent();
         view_.delay(12);
-        p.lastSendTime = clock_.now();
+        p.lastSendTime = s_.clock.now();
     }
 
     link_.readText(0);
@@ -653,7 +638,7 @@ bool SerialRunController::stateRasterHandOver(Pass& p) {
     }
     if (p.reply.contains(QStringLiteral("@LD:03")) || p.reply.contains(QStringLiteral("@LD:04"))) {
         p.toggleChar = p.toggleChar == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
-        s_.runState = kRunRunning;
+        moveTo(p, kRunRunning);
     }
     return false;
 }

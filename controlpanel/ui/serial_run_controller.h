@@ -25,8 +25,8 @@ struct StreamTimings {
 class SerialRunController : public QObject {
     Q_OBJECT
 public:
-    SerialRunController(RunSession& session, SerialControllerLink& link, PanelView& view,
-                        PanelActions& panel, QObject* parent = nullptr);
+    SerialRunController(RunSession& session, SerialControllerLink& link, PanelView& view, PanelActions& panel,
+                        QObject* parent = nullptr);
 
     void setTimings(const StreamTimings& timings) { timings_ = timings; }
     const StreamTimings& timings() const { return timings_; }
@@ -50,6 +50,7 @@ private:
     struct Pass; // locals of one call of the loop
 
     void streamJob();
+    void moveTo(Pass& p, int next);
     bool statePaused(Pass& p);
     bool stateTakeLine(Pass& p);
     bool stateSend(Pass& p);
@@ -69,7 +70,6 @@ private:
     PanelView& view_;
     PanelActions& panel_;
     StreamTimings timings_;
-    RunClock clock_;
     QTimer callRun_;
     bool loopActive_ = false;
 };

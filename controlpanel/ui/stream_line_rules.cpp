@@ -32,13 +32,11 @@ QString LastWord(const QString& line, const QRegularExpression& re) {
 
 QString FeedWordOf(const QString& line) {
     const int at = line.indexOf(QLatin1Char('F'), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return {};
+    if (at < 0) return {};
     QString word = QStringLiteral("F");
     for (int i = at + 1; i < line.size(); ++i) {
         const QChar c = line[i];
-        if (!c.isDigit() && c != QLatin1Char('.'))
-            break;
+        if (!c.isDigit() && c != QLatin1Char('.')) break;
         word += c;
     }
     return word;
@@ -64,32 +62,24 @@ QString PrepareRunLine(const QString& input, RunModalWords& modal) {
 
     const QString unit = LastWord(line, UnitWord());
     const QString distance = LastWord(line, DistanceWord());
-    if (!unit.isEmpty())
-        modal.unit = unit;
-    if (!distance.isEmpty())
-        modal.distanceMode = distance;
+    if (!unit.isEmpty()) modal.unit = unit;
+    if (!distance.isEmpty()) modal.distanceMode = distance;
 
     if (at >= 0) {
         QString missing;
-        if (distance.isEmpty())
-            missing += modal.distanceMode + QLatin1Char(' ');
-        if (unit.isEmpty())
-            missing += modal.unit + QLatin1Char(' ');
-        if (!missing.isEmpty())
-            line.insert(at, missing);
+        if (distance.isEmpty()) missing += modal.distanceMode + QLatin1Char(' ');
+        if (unit.isEmpty()) missing += modal.unit + QLatin1Char(' ');
+        if (!missing.isEmpty()) line.insert(at, missing);
     }
     return line;
 }
 
 QString LaserMessageOf(const QString& line) {
-    if (line.size() <= 3)
-        return {};
+    if (line.size() <= 3) return {};
     const int at = line.indexOf(QStringLiteral("$DL"));
-    if (at < 0)
-        return {};
+    if (at < 0) return {};
     QString message = line.mid(at + 3);
-    if (message.endsWith(QLatin1Char(')')))
-        message.chop(1);
+    if (message.endsWith(QLatin1Char(')'))) message.chop(1);
     return message;
 }
 
@@ -112,8 +102,7 @@ bool StartsSpindleOrLaser(const QString& line) {
 
 bool MovesAnAxis(const QString& line) {
     for (QChar axis : {QLatin1Char('X'), QLatin1Char('Y'), QLatin1Char('Z'), QLatin1Char('A')})
-        if (line.contains(axis))
-            return true;
+        if (line.contains(axis)) return true;
     return false;
 }
 

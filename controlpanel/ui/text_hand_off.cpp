@@ -49,8 +49,7 @@ bool ConnectTo(QLocalSocket& socket, const QString& path, int timeoutMs) {
 
 QString DefaultHandOffFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    if (folder.isEmpty()) folder = QDir::tempPath();
     return folder;
 }
 
@@ -62,14 +61,15 @@ TextHandOffServer::TextHandOffServer(QString windowClass, QString folder, QObjec
     : QObject(parent), windowClass_(std::move(windowClass)),
       socketPath_(HandOffSocketPath(folder, windowClass_)), allowedUid_(geteuid()) {}
 
-TextHandOffServer::~TextHandOffServer() { close(); }
+TextHandOffServer::~TextHandOffServer() {
+    close();
+}
 
 bool TextHandOffServer::listen() {
     close();
     // A live endpoint belongs to a running instance and stays its own; one
     // left behind by a crashed instance is replaced by the listen itself.
-    if (HandOffWindowExists(windowClass_, QFileInfo(socketPath_).path()))
-        return false;
+    if (HandOffWindowExists(windowClass_, QFileInfo(socketPath_).path())) return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath_)) {
@@ -92,7 +92,9 @@ void TextHandOffServer::close() {
     }
 }
 
-bool TextHandOffServer::isListening() const { return server_ && server_->isListening(); }
+bool TextHandOffServer::isListening() const {
+    return server_ && server_->isListening();
+}
 
 void TextHandOffServer::acceptPending() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
@@ -105,14 +107,12 @@ void TextHandOffServer::acceptPending() {
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            readFrame(socket);
+        if (socket->bytesAvailable() > 0) readFrame(socket);
     }
 }
 
 void TextHandOffServer::readFrame(QLocalSocket* socket) {
-    if (socket->bytesAvailable() < kHeaderBytes)
-        return;
+    if (socket->bytesAvailable() < kHeaderBytes) return;
     char header[kHeaderBytes];
     socket->peek(header, kHeaderBytes);
     const quint32 message = qFromLittleEndian<quint32>(header);
@@ -123,8 +123,7 @@ void TextHandOffServer::readFrame(QLocalSocket* socket) {
         return;
     }
     const qint64 frameBytes = kHeaderBytes + 2 * static_cast<qint64>(units);
-    if (socket->bytesAvailable() < frameBytes)
-        return;
+    if (socket->bytesAvailable() < frameBytes) return;
     const QByteArray frame = socket->read(frameBytes);
     QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
     for (quint32 i = 0; i < units; ++i)
@@ -152,8 +151,7 @@ bool SendTextToWindow(const QString& windowClass, quint32 message, const QString
                                       QStringLiteral("\r\r Please check target application and retry."));
         return false;
     };
-    if (!QFileInfo::exists(path))
-        return fail(QStringLiteral(" No service or form found!"));
+    if (!QFileInfo::exists(path)) return fail(QStringLiteral(" No service or form found!"));
     QLocalSocket socket;
     if (!ConnectTo(socket, path, options.replyTimeoutMs))
         return fail(QStringLiteral(" handle is not for a Window!"));
@@ -164,20 +162,16 @@ bool SendTextToWindow(const QString& windowClass, quint32 message, const QString
     socket.waitForBytesWritten(options.replyTimeoutMs);
     socket.waitForReadyRead(options.replyTimeoutMs);
     socket.abort();
-    if (options.delay)
-        options.delay(20);
+    if (options.delay) options.delay(20);
     return true;
 }
 
 bool OfferTextToWindow(const QString& windowClass, quint32 message, const QString& text,
                        const HandOffOptions& options) {
-    if (!HandOffWindowExists(windowClass, options.folder))
-        return false;
-    if (SendTextToWindow(windowClass, message, text, options))
-        return true;
+    if (!HandOffWindowExists(windowClass, options.folder)) return false;
+    if (SendTextToWindow(windowClass, message, text, options)) return true;
     const bool sent = SendTextToWindow(windowClass, message, text, options);
-    if (options.delay)
-        options.delay(100);
+    if (options.delay) options.delay(100);
     return sent;
 }
 

@@ -12,9 +12,9 @@ class QLocalSocket;
 namespace millora {
 
 // Message numbers of the texts the programs hand each other.
-constexpr quint32 kOpenFileTextMessage = 1151;       // a second start's command line
-constexpr quint32 kSnapshotRequestMessage = 1152;    // frame-capture tool
-constexpr quint32 kImageCollectionMessage = 1155;    // 3D program's print control window
+constexpr quint32 kOpenFileTextMessage = 1151;    // a second start's command line
+constexpr quint32 kSnapshotRequestMessage = 1152; // frame-capture tool
+constexpr quint32 kImageCollectionMessage = 1155; // 3D program's print control window
 
 // Window classes that own a hand-off endpoint.
 inline const QString kControlPanelFormClass = QStringLiteral("TControlPanelForm");

@@ -1,5 +1,7 @@
 #include "diz/api/cnc_system.h"
 
+#include "diz/api/interpreter_worker.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -423,6 +425,34 @@ int TCNCSystem::ReadProbedPosition(THardwareStatusStructure& stat) {
 }
 
 int TCNCSystem::GetInterpreterStatus(TInterpStatusStructure& stat) {
+    TInterpreterWorker* worker = fGCode->Worker();
+    TInterpreterWorker::TView view;
+    if (!worker)
+        FillInterpreterStatus(stat);
+    else if (!worker->ReadQuiet([&] { FillInterpreterStatus(stat); }, view))
+        stat = view.Status;
+    stat.IsBusy = fGCode->IsBusy() ? 1 : 0;
+    fLastError = 0;
+    return 0;
+}
+
+std::string TCNCSystem::LastGCodeError() {
+    TInterpreterWorker* worker = fGCode->Worker();
+    if (!worker) return fNML->Error();
+    TInterpreterWorker::TView view;
+    std::string text;
+    if (!worker->ReadQuiet([&] { text = fNML->Error(); }, view)) text = std::move(view.Error);
+    return text;
+}
+
+TInterpreterWorker::TView TCNCSystem::WorkerStartView() {
+    TInterpreterWorker::TView view;
+    FillInterpreterStatus(view.Status);
+    view.Error = fNML->Error();
+    return view;
+}
+
+void TCNCSystem::FillInterpreterStatus(TInterpStatusStructure& stat) {
     const TCanonicalStatus s = fNML->InterpStatus();
     std::copy(s.ActiveGCodes.begin(), s.ActiveGCodes.end(), stat.ActiveGCodes);
     std::copy(s.ActiveMCodes.begin(), s.ActiveMCodes.end(), stat.ActiveMCodes);
@@ -442,8 +472,6 @@ int TCNCSystem::GetInterpreterStatus(TInterpStatusStructure& stat) {
     stat.FirstToolNum = s.FirstToolNum;
     const TNMLPos end = fNML->GetEndpointWithOffsets();
     stat.Position = TCNCPosition{end.x, end.y, end.z, end.a, end.b, end.c};
-    fLastError = 0;
-    return 0;
 }
 
 int TCNCSystem::LoadToolLib(const std::string& fileName) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "diz.h"
+#include "diz/api/interpreter_worker.h"
 #include "diz/api/system_parts.h"
 #include "diz/core/controller_driver.h"
 #include "diz/core/hardware.h"
@@ -51,7 +52,14 @@ public:
     int CloseHardwareBuffer();
 
     int GetHardwareStatus(THardwareStatusStructure& stat);
+    // The interpreter status and last G-code error text as the exports show
+    // them: while a worker job runs, as they were when it started, so that
+    // neither reads what the job is writing nor waits for it.
     int GetInterpreterStatus(TInterpStatusStructure& stat);
+    std::string LastGCodeError();
+    // The copy of both that a worker job about to start leaves to readers;
+    // taken while no job runs.
+    TInterpreterWorker::TView WorkerStartView();
     int ReadProbedPosition(THardwareStatusStructure& stat);
 
     int LoadToolLib(const std::string& fileName);
@@ -90,6 +98,8 @@ public:
     void SetPlannerFactory(TPlannerFactory f) { fPlannerFactory = std::move(f); }
 
 private:
+    void FillInterpreterStatus(TInterpStatusStructure& stat);
+
     std::unique_ptr<TInterpreterPort> fGCode;
     std::unique_ptr<TCanonicalPort> fNML;
     std::unique_ptr<TNMLPostProcessor> fPlanner;

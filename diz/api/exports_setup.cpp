@@ -138,7 +138,7 @@ DIZ_EXPORT int32_t DIZGetInterpreterStatus(TInterpStatusStructure* Stat) {
 }
 
 DIZ_EXPORT const char16_t* DIZLastGCodeErrorString(void) {
-    return RunTextExport([&](TCNCSystem& s) { return s.HoldText(s.ErrorTextSlot(), s.NML().Error()); });
+    return RunTextExport([&](TCNCSystem& s) { return s.HoldText(s.ErrorTextSlot(), s.LastGCodeError()); });
 }
 
 DIZ_EXPORT int32_t DIZGetLastNMLCommand(TNMLCommandRecord* Cmd) {

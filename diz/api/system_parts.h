@@ -20,6 +20,7 @@ class TControllerDriver;
 class TNMLInterface;
 class TGCodeInterpreterNew;
 class TBaseToolLibrary;
+class TInterpreterWorker;
 
 // Program state the canonical layer keeps for the interpreter status export.
 struct TCanonicalStatus {
@@ -81,6 +82,8 @@ public:
     virtual int rs274ngc_SetMaxTooling(int numTools, int numSpindles) = 0;
     // The real interpreter behind this port, for the command exports; null for a stand-in.
     virtual TGCodeInterpreterNew* Interpreter() { return nullptr; }
+    // The worker thread of the threaded exports; null for a stand-in.
+    virtual TInterpreterWorker* Worker() { return nullptr; }
 };
 
 struct TSpindleLimits {

@@ -300,6 +300,9 @@ protected:
     void WidenCuttingExtents(int axis, double value);
     int32_t MaskedFeed(int32_t mask, TNMLPos values, const TNMLid& ID, bool IsRelative, bool convert);
 
+    static bool DirectOrCheckOnly(const TNMLid& ID) {
+        return ID.ComOptions == coDirect || ID.ComOptions == coCheckOnly;
+    }
     // Hands a record to the post-processor; 0 when none is installed.
     int32_t Send(const TNMLCommand& NML);
     // Builds, numbers and sends a record with no fields beyond its code.

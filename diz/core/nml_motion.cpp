@@ -256,6 +256,8 @@ int32_t TNMLInterface::STRAIGHT_MASKED_FEED_STEPS(int32_t SpeedSPS, int32_t Acce
                                                   const TAxes& Position, const TNMLid& ID, bool IsRelative) {
     // A step move with no speed or acceleration would never finish.
     if (SpeedSPS <= 0 || AccelSPSS <= 0) return ResultRefused;
+    // It carries no end position, so a queue would plan it as a line to zero.
+    if (!DirectOrCheckOnly(ID)) return ResultRefused;
     TAxes pos = Position;
     for (int i = 0; i < AxisCount; ++i)
         if (!(mask & AxisBit(i))) pos[i] = 0;

@@ -22,9 +22,10 @@ public:
     virtual void SetCurrentPosition(const EmcPose& pos);
     virtual EmcPose GetCurrentPosition();
     virtual EmcPose GetCurrentDeltaPosition();
-    // Takes its own copy of the command. The result is 0, or the refusal or
-    // driver result of an overriding post-processor, so that callers can
-    // report it. Overrides call the base first.
+    // Takes its own copy of the command. The result is 0 when the command was
+    // taken, or an interface result code (refused, driver failure) that the
+    // canonical layer hands back to the exports, which return it to the host.
+    // Overrides call the base first.
     virtual int32_t ProcessNMLCommand(const TNMLCommand& NML);
     virtual void Clear();
     virtual int32_t RunBuffer();

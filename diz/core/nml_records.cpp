@@ -375,6 +375,9 @@ int32_t TNMLInterface::STOP_MOTION(const TNMLid& ID) {
 }
 
 int32_t TNMLInterface::RESTORE_POSITION(double FeedRate, int32_t mask, const TNMLid& ID) {
+    // The controller holds the saved position; a queue would plan the record as
+    // a line to zero.
+    if (!DirectOrCheckOnly(ID)) return ResultRefused;
     TNMLCommand NML;
     SetID(NML, ncRestorePosition, ID, ctFileLine);
     NML.AxisMask = mask;

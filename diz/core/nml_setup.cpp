@@ -51,8 +51,16 @@ void TNMLInterface::SET_AXIS_OFFSETS_MM(double X, double Y, double Z, double A, 
 void TNMLInterface::ADJUST_AXIS_OFFSETS(double X, double Y, double Z, double A, double B, double C, double U,
                                         double V, double W, int32_t flags, const TNMLid&) {
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
+    // The end point is a machine position: take away the other offsets that
+    // moves add, so the end point reads as the given coordinate afterwards.
+    TNMLPos others;
     for (int i = 0; i < AxisCount; ++i)
-        if (flags & AxisBit(i)) fInterpStatus.fAxisOrigin[i] = fEndPointWithOffsets[i] - FROM_EXT_LEN(v[i]);
+        others[i] = fInterpStatus.fProgramOrigin[i];
+    others.z += fInterpStatus.fCurrentToolLengthOffset;
+    others.x += fInterpStatus.fCurrentToolWidthOffset;
+    for (int i = 0; i < AxisCount; ++i)
+        if (flags & AxisBit(i))
+            fInterpStatus.fAxisOrigin[i] = fEndPointWithOffsets[i] - others[i] - FROM_EXT_LEN(v[i]);
 }
 
 void TNMLInterface::USE_TOOL_LENGTH_OFFSET(double TLO, double TWO) {

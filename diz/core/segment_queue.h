@@ -61,8 +61,8 @@ struct TC_STRUCT {
     int is_rapid = 0;
     double vel_at_blend_start = 0;
     double tolerance = 0;
-    unsigned char axis_mask = 0;
-    TNMLCommand NML; // whole command, for non-motion and mode items
+    int32_t axis_mask = 0; // all nine axis bits, so a W move keeps its W
+    TNMLCommand NML;       // whole command, for non-motion and mode items
 };
 
 struct TC_QUEUE_STRUCT {

@@ -89,7 +89,7 @@ int32_t TEMCTrajPlannerNew::queueLine(const TNMLCommand& NML, int kind, double a
     tc.tolerance = fTP.tolerance;
     tc.blend_angle = fTP.motionAngle;
     tc.is_rapid = NML.EndPos.IsRapid;
-    tc.axis_mask = static_cast<unsigned char>(NML.AxisMask & 255);
+    tc.axis_mask = NML.AxisMask & AllAxesMask;
     tc.blend_with_next = kind == tcPlannedLine && fTP.termCond == 2;
     if (kind == tcPlannedLine && !canAdvance(tc)) return tpRefused;
     return finishQueueing(tc, NML.EndPos);

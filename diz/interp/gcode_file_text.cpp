@@ -1,8 +1,7 @@
 #include "diz/interp/gcode_file_text.h"
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 namespace diz {
 
@@ -113,12 +112,18 @@ std::vector<std::u16string> split_gcode_lines(std::u16string_view text) {
 }
 
 bool read_file_bytes(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    bytes = ss.str();
+    // stdio tells a failed read (a folder, an I/O error) from an empty file.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string data;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        data.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return false;
+    bytes = std::move(data);
     return true;
 }
 

@@ -266,8 +266,9 @@ int TGCodeInterpreterNew::ReadAndExecute(const char16_t* command, const TNMLid& 
             reset_call_state(callLine);
             return NCE_SUB_RETURN_UNDEFINED;
         }
-        // Copy: a body line may itself record into the slot table.
-        const std::vector<std::u16string> lines = *slot->Lines;
+        // Body lines run without O-word handling, so nothing records into
+        // the slot table while they run.
+        const std::vector<std::u16string>& lines = *slot->Lines;
         r = 0;
         for (int n = 0; n < s.sub_repeat && r == 0; ++n)
             for (size_t i = 1; i < lines.size(); ++i) {

@@ -5,6 +5,8 @@ namespace diz {
 
 namespace {
 
+constexpr double kMaxPecks = 100000;
+
 // Axis indexes of one plane: two position axes and the cycle axis.
 struct TCyclePlane {
     int p1, p2, h;
@@ -46,8 +48,8 @@ struct TCycle {
     }
 };
 
-int run_one(const TCycle& c, int motion, double a, double b, double r, double bottom, double clear,
-            const blockStruct& blk, double p, double q, double ci, double cj, double ck) {
+int run_one(const TCycle& c, int motion, double a, double b, double r, double bottom, double clear, double p,
+            double q, double ci, double cj, double ck) {
     TExec& x = c.x;
     TInterpSetup& s = x.s;
     switch (motion) {
@@ -62,6 +64,9 @@ int run_one(const TCycle& c, int motion, double a, double b, double r, double bo
         return RS274NGC_OK;
     case 830: {
         if (!(q > 0)) return NCE_NEGATIVE_OR_ZERO_Q_VALUE_USED;
+        // A peck so small that the depth never reaches the bottom would loop
+        // for ever (or emit millions of moves): treat it like a zero peck.
+        if ((r - bottom) / q > kMaxPecks) return NCE_NEGATIVE_OR_ZERO_Q_VALUE_USED;
         const double clearance = s.length_units == 2 ? 0.254 : 0.01;
         for (double depth = r - q; depth > bottom; depth -= q) {
             c.feed(a, b, depth);
@@ -134,7 +139,6 @@ int run_one(const TCycle& c, int motion, double a, double b, double r, double bo
     default:
         return NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED;
     }
-    (void)blk;
 }
 
 int convert_cycle_plane(TExec& x, int motion, blockStruct& b, const TCyclePlane& pl, double r, int repeats) {
@@ -226,7 +230,7 @@ int convert_cycle_plane(TExec& x, int motion, blockStruct& b, const TCyclePlane&
         bb += incB;
         c.rapid(a, bb, old);
         if (r != old) c.rapid(a, bb, r);
-        CHP(run_one(c, motion, a, bb, r, bottom, clear, b, p, q, ci, cj, ck));
+        CHP(run_one(c, motion, a, bb, r, bottom, clear, p, q, ci, cj, ck));
         old = clear;
     }
     s.current[pl.p1] = a;

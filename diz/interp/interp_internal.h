@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "diz/interp/gcode_interpreter.h"
@@ -200,13 +201,20 @@ inline double axisNumber(const blockStruct& b, int i) {
     }
 }
 
+// Words are reals; converting one that does not fit an int would be undefined,
+// so such values saturate (NaN goes low) and fail the range checks instead.
+inline int saturatedInt(double v) {
+    if (!(v > -2147483648.0)) return INT32_MIN;
+    if (!(v < 2147483647.0)) return INT32_MAX;
+    return static_cast<int>(v);
+}
 // P + 0.0001 truncated, the dialect's way of taking a word as a whole number.
 inline int truncWord(double v) {
-    return static_cast<int>(std::trunc(v + 0.0001));
+    return saturatedInt(std::trunc(v + 0.0001));
 }
 // Half to even.
 inline int roundWord(double v) {
-    return static_cast<int>(std::nearbyint(v));
+    return saturatedInt(std::nearbyint(v));
 }
 
 inline bool isCycle(int motion) {

@@ -127,15 +127,14 @@ bool turnsTowardsTool(int side, int move) {
     return (side == kLeft && !cw) || (side == kRight && cw);
 }
 
-int arc_data_comp_ijk(const TInterpSetup& s, int move, int side, double r, double x1, double y1, double x2,
-                      double y2, double i, double j, double tol, double& cx, double& cy, int& turn) {
+int arc_data_comp_ijk(int move, int side, double r, double x1, double y1, double x2, double y2, double i,
+                      double j, double tol, double& cx, double& cy, int& turn) {
     cx = x1 + i;
     cy = y1 + j;
     const double radius = std::hypot(i, j);
     double r2 = std::hypot(cx - x2, cy - y2);
     r2 = turnsTowardsTool(side, move) ? r2 - r : r2 + r;
     if (std::fabs(radius - r2) > tol) return NCE_RADIUS_TO_END_OF_ARC_DIFFERS_FROM_RADIUS_TO_START;
-    (void)s;
     turn = isClockwise(move) ? -1 : 1;
     return RS274NGC_OK;
 }
@@ -267,15 +266,9 @@ int convert_straight_comp2(TExec& x, int move, const double* end, const blockStr
                     set_inverse_rate(x, len, b);
                 }
                 if (move == 10) {
-                    double corner[9];
-                    for (int i = 0; i < 9; ++i)
-                        corner[i] = s.current[i];
-                    x.nml.ARC_FEED(midX, midY, sx, sy, turn, s.current[AX_Z], corner[3], corner[4], corner[5],
-                                   corner[6], corner[7], corner[8], x.id);
-                    double from[9];
-                    for (int i = 0; i < 9; ++i)
-                        from[i] = s.current[i];
-                    (void)from;
+                    const double* c = s.current;
+                    x.nml.ARC_FEED(midX, midY, sx, sy, turn, c[AX_Z], c[3], c[4], c[5], c[6], c[7], c[8],
+                                   x.id);
                     feed(x, e);
                 }
             } else {
@@ -316,7 +309,7 @@ int convert_arc2(TExec& x, int move, const blockStruct& b, const double* end, in
     return RS274NGC_OK;
 }
 
-int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* end) {
+int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* end, double i, double j) {
     TInterpSetup& s = x.s;
     const int side = s.cutter_comp_side;
     const double r = s.cutter_comp_radius;
@@ -329,7 +322,7 @@ int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* en
     if (b.r_flag)
         CHP(arc_data_comp_r(move, side, r, x1, y1, px, py, b.r_number, cx, cy, turn));
     else
-        CHP(arc_data_comp_ijk(s, move, side, r, x1, y1, px, py, b.i_number, b.j_number, tol, cx, cy, turn));
+        CHP(arc_data_comp_ijk(move, side, r, x1, y1, px, py, i, j, tol, cx, cy, turn));
     const double gamma =
         turnsTowardsTool(side, move) ? std::atan2(cy - py, cx - px) : std::atan2(py - cy, px - cx);
     s.program_x = px;
@@ -347,7 +340,7 @@ int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* en
     return RS274NGC_OK;
 }
 
-int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* end) {
+int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* end, double i, double j) {
     TInterpSetup& s = x.s;
     const int side = s.cutter_comp_side;
     const double r = s.cutter_comp_radius;
@@ -359,7 +352,7 @@ int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* en
     if (b.r_flag)
         CHP(arc_data_r(move, sx, sy, px, py, b.r_number, cx, cy, turn));
     else
-        CHP(arc_data_ijk(s, move, sx, sy, px, py, b.i_number, b.j_number, tol, cx, cy, turn));
+        CHP(arc_data_ijk(s, move, sx, sy, px, py, i, j, tol, cx, cy, turn));
 
     const bool cw = isClockwise(move);
     double theta = std::atan2(s.current[AX_Y] - sy, s.current[AX_X] - sx);
@@ -527,8 +520,9 @@ int convert_arc(TExec& x, int move, const blockStruct& b) {
     switch (s.plane) {
     case 1:
         if (compOn(s)) {
-            if (!hasProgramPoint(s)) return convert_arc_comp1(x, move, b, end);
-            return convert_arc_comp2(x, move, b, end);
+            // I and J keep the last line's values when absent; the arc uses 0.
+            if (!hasProgramPoint(s)) return convert_arc_comp1(x, move, b, end, i, j);
+            return convert_arc_comp2(x, move, b, end, i, j);
         }
         return convert_arc2(x, move, b, end, AX_X, AX_Y, AX_Z, i, j);
     case 3:

@@ -57,14 +57,19 @@ void TInterpReader::Init() {
 int close_and_downcase(std::u16string_view text, TLineBuffer& out, int& length) {
     std::size_t n = 0;
     bool inComment = false;
+    // A refused line leaves an empty text behind, never a stale one.
+    auto refuse = [&out](int code) {
+        out[0] = u'\0';
+        return code;
+    };
     for (std::size_t i = 0; i < text.size() && n + 1 < out.size(); ++i) {
         const char16_t c = text[i];
         if (c == u'\n') {
-            if (i + 1 < text.size()) return gcerr::NullMissingAfterNewline;
+            if (i + 1 < text.size()) return refuse(gcerr::NullMissingAfterNewline);
             break; // a line feed at the very end is dropped
         }
         if (inComment) {
-            if (c == u'(') return gcerr::NestedCommentFound;
+            if (c == u'(') return refuse(gcerr::NestedCommentFound);
             if (c == u')') inComment = false;
             out[n++] = c;
         } else if (c == u' ' || c == u'\t' || c == u'\r') {
@@ -77,7 +82,7 @@ int close_and_downcase(std::u16string_view text, TLineBuffer& out, int& length) 
         }
     }
     out[n] = u'\0';
-    if (inComment) return gcerr::UnclosedCommentFound;
+    if (inComment) return refuse(gcerr::UnclosedCommentFound);
     length = static_cast<int>(n);
     return gcerr::Ok;
 }

@@ -25,7 +25,7 @@ TItemReader::TItemReader(const std::array<int, 1000>& gees, const std::array<int
 }
 
 bool TItemReader::match(std::u16string_view word) {
-    if (fLine.substr(fPos, word.size()) != word) return false;
+    if (fPos > fLine.size() || fLine.substr(fPos, word.size()) != word) return false;
     fPos += word.size();
     return true;
 }

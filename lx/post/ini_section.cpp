@@ -50,7 +50,7 @@ std::optional<IniSection> IniSection::parse(const std::string& text, const std::
     const std::string wanted = lower(trimmed(section));
     std::optional<IniSection> result;
     bool inside = false;
-    size_t pos = 0;
+    size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; // an editor's UTF-8 mark
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();

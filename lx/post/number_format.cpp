@@ -70,16 +70,17 @@ std::optional<std::string> FormatNumber(const std::string& form, double value) {
     };
     if (!conversion) return literal(form);
 
-    std::string spec = form.substr(conversion->start, conversion->end - conversion->start);
+    std::string conversionText = form.substr(conversion->start, conversion->end - conversion->start);
     char buffer[512];
     int written = 0;
     if (std::strchr("diu", conversion->letter)) {
         double rounded = std::nearbyint(value);
         if (!(rounded >= -9.2e18 && rounded <= 9.2e18)) rounded = 0; // NaN and out-of-range values
-        spec = spec.substr(0, spec.size() - 1) + "lld";
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(rounded));
+        conversionText = conversionText.substr(0, conversionText.size() - 1) + "lld";
+        written =
+            std::snprintf(buffer, sizeof buffer, conversionText.c_str(), static_cast<long long>(rounded));
     } else {
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+        written = std::snprintf(buffer, sizeof buffer, conversionText.c_str(), value);
     }
     if (written < 0) return std::nullopt;
     std::string number(buffer, std::min<size_t>(static_cast<size_t>(written), sizeof buffer - 1));

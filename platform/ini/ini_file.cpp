@@ -36,6 +36,9 @@ std::string_view trim(std::string_view s) {
 bool IniFile::load(const std::filesystem::path& path) {
     preamble_.clear();
     sections_.clear();
+    // A folder opens like an empty file here; it is no INI file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream buf;

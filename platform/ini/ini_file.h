@@ -21,7 +21,8 @@ class IniFile {
 public:
     IniFile() = default;
 
-    // Reads the file; false when it cannot be opened (the object stays empty).
+    // Reads the file; false when it cannot be opened or is a folder (the
+    // object stays empty).
     bool load(const std::filesystem::path& path);
     // Writes the whole file; false when it cannot be written.
     bool save(const std::filesystem::path& path) const;

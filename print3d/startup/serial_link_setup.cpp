@@ -26,6 +26,8 @@ void SetupSerialLink(TComport& link) {
     setStage(link.Reset, QString(QChar(24)), QString(), "ok");
     setStage(link.StartMode, "$BM=3", QString(), "ok");
     setStage(link.Test, "$BPNV", "#vv", "dravik");
+    // The device search reads the test stage's list of names.
+    link.Test.ReplySearchStrings = QStringList{"dravik"};
 }
 
 } // namespace print3d

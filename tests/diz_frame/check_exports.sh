@@ -1,5 +1,6 @@
 #!/bin/sh
-# libdiz.so exports nothing but the names of the C interface (diz.map).
+# libdiz.so exports exactly the names of the C interface (diz.map): all of
+# them, and nothing else.
 # Usage: check_exports.sh path/to/libdiz.so path/to/diz.map
 set -eu
 lib=$1
@@ -16,6 +17,12 @@ comm -23 "$tmp/exported" "$tmp/allowed" >"$tmp/extra"
 if [ -s "$tmp/extra" ]; then
     echo "exported but not part of the interface:"
     cat "$tmp/extra"
+    exit 1
+fi
+comm -13 "$tmp/exported" "$tmp/allowed" >"$tmp/missing"
+if [ -s "$tmp/missing" ]; then
+    echo "part of the interface but not exported:"
+    cat "$tmp/missing"
     exit 1
 fi
 echo "libdiz.so exports $(wc -l <"$tmp/exported") of the $(wc -l <"$tmp/allowed") interface functions and nothing else"

@@ -70,6 +70,15 @@ TEST_F(GuardMatrix, AfterInitWithoutController) {
         EXPECT_EQ(row.call(), row.noController) << row.name;
 }
 
+TEST_F(GuardMatrix, UnderEstopWithoutController) {
+    Install();
+    std::memset(&gConfig, 0, sizeof gConfig);
+    ASSERT_EQ(DIZEstop(), 0);
+    ASSERT_TRUE(system->IsInEStop());
+    for (const GuardRow& row : Rows())
+        EXPECT_EQ(row.call(), row.underEstop) << row.name;
+}
+
 TEST_F(GuardMatrix, UnderEstopOnlyEstopMasksRefuse) {
     Install();
     ConnectSim();

@@ -120,6 +120,12 @@ TEST_F(IniLoaders, MissingFileIsFileNotFoundAndReportedByTheNextStatus) {
 
     EXPECT_EQ(DIZLoadLMConfigFromINI(path.c_str()), 7);
     EXPECT_EQ(DIZLoadConfigFromINI(nullptr), 7);
+    // A folder is no INI file: nothing is read, not even the defaults.
+    system->MachineDef().SetMaxVelocityMMSec(42);
+    const std::u16string folder = Utf8ToUtf16(dir.path().string());
+    EXPECT_EQ(DIZLoadConfigFromINI(folder.c_str()), 7);
+    EXPECT_EQ(DIZLoadLMConfigFromINI(folder.c_str()), 7);
+    EXPECT_EQ(Def().MaxVelocityMMSec(), 42);
 }
 
 TEST_F(IniLoaders, NumbersAreReadWithoutTheLocale) {

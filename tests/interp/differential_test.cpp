@@ -93,7 +93,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {Rate(10), Feed(3, 4, 0), Rate(5 * kPi), Arc(13, 4, 8, 4, -1, 0), Rate(100), Feed(0, 4, 0)}},
         DiffCase{"RotaryAxes", "G1 A90 B45 C-30 F100", {Rate(100), Feed(0, 0, 0, 90, 45, -30)}},
         DiffCase{
-            "MotionModeSurvivesComments", "G1 X1 F10\n(cut)\nY1", {Rate(10), Feed(1, 0, 0), Feed(1, 1, 0)}}));
+            "MotionModeSurvivesComments", "G1 X1 F10\n(cut)\nY1", {Rate(10), Feed(1, 0, 0), Feed(1, 1, 0)}},
+        // Counter-clockwise with negative R in YZ: the long way round, centre
+        // right of the chord: mid (10, 4) + sqrt(64 - 50) towards 135 degrees.
+        DiffCase{"LongRadiusArcYZ",
+                 "G0 Y15 Z9\nG19 G3 Y5 Z-1 R-8 F100",
+                 {Rapid(0, 15, 9), Rate(100), Arc(5, -1, 7.354249, 6.645751, 1, 0)}},
+        // In inches: the long clockwise arc from (0, 0) to (1, 1) turns about
+        // (0, 1); the short counter-clockwise one back about (1, 0).
+        DiffCase{"InchRadiusArcs",
+                 "G20 F10\nG2 X1 Y1 R-1\nG3 X0 Y0 R1",
+                 {Rate(10), Arc(25.4, 25.4, 0, 25.4, -1, 0), Arc(0, 0, 25.4, 0, 1, 0)}},
+        // An incremental helix: centre relative to the start, Z relative too.
+        DiffCase{"IncrementalHelix",
+                 "G0 X5 Y5 Z1\nG91 G3 X0 Y0 Z-2 I-5 F100\nG3 X-5 Y5 Z-1 J5",
+                 {Rapid(5, 5, 1), Rate(100), Arc(5, 5, 0, 5, 1, -1), Arc(0, 10, 5, 10, 1, -2)}},
+        // Assignments of a line take effect after the whole line is read.
+        DiffCase{"AssignmentsAndFunctions",
+                 "#1=3 #2=[#1*2+1]\nG1 X#2 Y#1 Z[2**3] F[7 MOD 3*100]\n"
+                 "G1 X[FIX[-1.5]] Y[FUP[-1.5]] Z[ROUND[2.6]]\nG1 X[ABS[-2]+SQRT[16]] Y[EXP[0]] Z[LN[1]]",
+                 {Rate(100), Feed(1, 3, 8), Feed(-2, -1, 3), Feed(6, 1, 0)}}));
 
 } // namespace
 } // namespace diz::test

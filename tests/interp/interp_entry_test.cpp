@@ -161,6 +161,27 @@ TEST(InterpEntry, ToolChangeRunsPlaceThenPickupScripts) {
     EXPECT_EQ(run.Interp.ActiveMcodes[2], 5); // spindle reads stopped
 }
 
+TEST(InterpEntry, ToolDataFromGCode) {
+    TCanonRun run;
+    ASSERT_EQ(run.Block(u"G20"), 0);
+    ASSERT_EQ(run.Block(u"G10 L1 P4 Z-12.5"), 0);
+    auto tool = run.Tools.GetToolByIndex(4);
+    EXPECT_DOUBLE_EQ(tool->Offsets.Z, -317.5);
+    EXPECT_EQ(tool->Offsets.X, 0);
+    EXPECT_EQ(tool->Stack, 4);
+    EXPECT_EQ(tool->Used, 1);
+    ASSERT_EQ(run.Block(u"G21"), 0);
+    ASSERT_EQ(run.Block(u"G0 Z2"), 0);
+    ASSERT_EQ(run.Block(u"G10 L10 P4 Z0"), 0);
+    EXPECT_EQ(tool->Offsets.Z, 2);
+    ASSERT_EQ(run.Block(u"G10.2 P4"), 0);
+    EXPECT_EQ(tool->Description.Diameter, 1.0);
+    EXPECT_EQ(tool->Description.Style, 1);
+    EXPECT_EQ(tool->Feedrate, 1.0);
+    EXPECT_EQ(tool->Description.Length, 0);
+    EXPECT_EQ(tool->Description.FrontAngle, 0);
+}
+
 TEST(InterpEntry, ToolTableCommentFailsWithUnableToOpen) {
     TCanonRun run;
     EXPECT_EQ(run.Block(u"(tbl:/nonexistent/tools.ini)"), 170);

@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"G10PNotInteger", "G10 L2 P1.5 X0", {}, 138, 1},
         ProgramCase{"G10BadL", "G10 L3 P1", {}, 99, 1}, ProgramCase{"G10WithoutP", "G10 L2 X5", {}},
         ProgramCase{"G10OriginBeyondParameterSlots", "G10 L2 P240 X5", {}, 142, 1},
+        ProgramCase{"G10HugeP", "G10 L2 P[exp[100]] X5", {}, 138, 1},
         ProgramCase{"AssignmentOnly", "#1=5", {}},
         ProgramCase{
             "ParameterSeenAfterLine", "#5=3 G1 X#5 F10\nG1 X#5", {Rate(10), Feed(0, 0, 0), Feed(3, 0, 0)}},
@@ -153,7 +154,19 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"CompStraightLeft",
                     "G41\nG1 X10 Y0 F10\nG1 X20 Y0",
                     {Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
-                     Feed(9.975, 0.4994, 0), Arc(10, 0.5, 10, 0, -1, 0), Feed(20, 0.5, 0)}}));
+                     Feed(9.975, 0.4994, 0), Arc(10, 0.5, 10, 0, -1, 0), Feed(20, 0.5, 0)}},
+        // Left of a counter-clockwise arc the tool runs inside it: radius 10 - 0.5,
+        // after a corner arc around the start of the programmed arc.
+        ProgramCase{"CompArcInside",
+                    "G0 X10 Y-5\nG41\nG1 X10 Y0 F10\nG3 X0 Y10 I-10 J0",
+                    {Rapid(10, -5, 0), Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
+                     Feed(9.5025, -0.05, 0), Arc(9.5, 0, 10, 0, -1, 0), Arc(0, 9.5, 0, 0, 1, 0)}},
+        // The I of an earlier line must not reach a compensated arc that gives only J.
+        ProgramCase{"CompArcMissingIIsZero",
+                    "F100\nG2 X0 Y0 I3\nG0 X0 Y-10\nG41\nG1 X0 Y0\nG1 X10 Y0\nG3 X10 Y10 J5",
+                    {Rate(100), Arc(0, 0, 3, 0, -1, 0), Rapid(0, -10, 0),
+                     Comment("interpreter: cutter radius compensation ON Left"), Feed(-0.4994, -0.025, 0),
+                     Arc(0, 0.5, 0, 0, -1, 0), Feed(10, 0.5, 0), Arc(10, 9.5, 10, 5, 1, 0)}}));
 
 // Coordinate frames: the position moves with the frame.
 INSTANTIATE_TEST_SUITE_P(
@@ -180,6 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "G0 X4\nG92 X0\nG0 Y1\nG92.1\nG0 Y2",
                     {Rapid(4, 0, 0), "ADJUST_AXIS_OFFSETS" + Z9 + " 1", Rapid(0, 1, 0),
                      "SET_AXIS_OFFSETS" + Z9 + " 511", Rapid(4, 2, 0)}},
+        // G92 under a program origin: X4 becomes X0 with axis offset 4, and
+        // the machine stays put when the offset goes again.
+        ProgramCase{"AxisOffsetsUnderProgramOrigin",
+                    "G10 L2 P1 X10\nG0 X4\nG92 X0\nG0 Y#5211\nG92.1\nG0 Y1",
+                    {"SET_ORIGIN_OFFSETS 10.0000" + Z9.substr(7), Rapid(4, 0, 0),
+                     "ADJUST_AXIS_OFFSETS" + Z9 + " 1", Rapid(0, 4, 0), "SET_AXIS_OFFSETS" + Z9 + " 511",
+                     Rapid(4, 1, 0)}},
         ProgramCase{"ToolLengthOffset",
                     "G10 L1 P3 Z2\nG43 H3\nG0 X1\nG49\nG0 X2",
                     {"USE_TOOL_LENGTH_OFFSET 2.0000 0.0000", Rapid(1, 0, -2),
@@ -243,8 +263,22 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"DrillRisesToRFirst",
                     "G81 X0 Y0 Z-1 R2",
                     {Rapid(0, 0, 2), EXACT, Rapid(0, 0, 2), Feed(0, 0, -1), Rapid(0, 0, 2), CONT}},
+        ProgramCase{"IncrementalRepeats",
+                    "G0 Z5\nG91 G81 X2 Y0 Z-3 R-1 L3",
+                    {Rapid(0, 0, 5), Comment("interpreter: distance mode changed to incremental"), EXACT,
+                     Rapid(2, 0, 5), Rapid(2, 0, 4), Feed(2, 0, 1), Rapid(2, 0, 5), Rapid(4, 0, 5),
+                     Rapid(4, 0, 4), Feed(4, 0, 1), Rapid(4, 0, 5), Rapid(6, 0, 5), Rapid(6, 0, 4),
+                     Feed(6, 0, 1), Rapid(6, 0, 5), CONT}},
+        ProgramCase{"CycleRepeatsWithStickyValues",
+                    "G82 X0 Y0 Z-1 R1 P0.5\nX5",
+                    {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1), Feed(0, 0, -1), "DWELL 0.5000", Rapid(0, 0, 1),
+                     CONT, EXACT, Rapid(5, 0, 1), Feed(5, 0, -1), "DWELL 0.5000", Rapid(5, 0, 1), CONT}},
+        ProgramCase{"CycleYZWithoutX", "G19 G81 Y1 Z1 R5", {"SELECT_PLANE 2"}, 191, 1},
+        ProgramCase{
+            "TapNeedsClockwiseSpindle", "G84 X0 Y0 Z-1 R1", {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1)}, 157, 1},
         ProgramCase{"ZeroRepeats", "G81 X1 Y1 Z-1 R1 L0", {}, 42, 1},
         ProgramCase{"RBelowBottom", "G81 X0 Y0 Z2 R1", {}, 150, 1},
+        ProgramCase{"PeckTooSmallToFinish", "G83 X0 Y0 Z-1 R0 Q0.000001", {EXACT, Rapid(0, 0, 0)}, 128, 1},
         ProgramCase{"Peck",
                     "G83 X0 Y0 Z-1 R1 Q0.8",
                     {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1), Feed(0, 0, 0.2), Rapid(0, 0, 1),
@@ -269,7 +303,21 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"MachineSetupVelocity",
                     "G15.1 X0",
                     {"SET_AXIS_VEL 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000"}},
-        ProgramCase{"ToolNotFound", "T50", {}, 155, 1}));
+        ProgramCase{"ToolNotFound", "T50", {}, 155, 1}, ProgramCase{"ToolSelected", "T5", {"SELECT_TOOL 5"}},
+        ProgramCase{"LengthOffsetWithoutH", "G43", {}, 137, 1},
+        ProgramCase{"AxisOffsetsUnderComp",
+                    "G41\nG92 X0",
+                    {Comment("interpreter: cutter radius compensation ON Left")},
+                    38,
+                    2},
+        ProgramCase{"ToolListNeedsTools", "G15.7 L0 P2", {}, 131, 1},
+        ProgramCase{"ToolList", "G15.7 L20 P2\nT3", {"SET_NUM_SPINDLES 2"}, 155, 2},
+        ProgramCase{"SpindleDefinition",
+                    "G15.8 P1 D100 L24000 Q10 R255 H1000",
+                    {"SELECT_SPINDLE 1 10 255 100 24000 1000"}},
+        ProgramCase{"SpindleBeyondArray", "G15.8 P5 D100 L24000 Q10 R255 H1000", {}},
+        ProgramCase{"LinearAxes", "G15.9 A0 C0", {"SET_LINEAR_AXES 40"}},
+        ProgramCase{"StopModeFromWords", "G15.6 X1 Z3", {"SET_STOP_MODE 1 0 3 0 0 0 0 0 0 1"}}));
 
 } // namespace
 } // namespace diz::test

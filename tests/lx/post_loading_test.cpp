@@ -68,7 +68,7 @@ TEST_F(PostFile, MissingFileOrSectionLeavesTheRecordAsItWas) {
     EXPECT_FALSE(LoadPost(post, "Kavrel3D", write("[Tolvane3D]\nExtension=dnc\n")));
     EXPECT_EQ(post, before);
     // Keys the section lacks keep their defaults.
-    ASSERT_TRUE(LoadPost(post, "Kavrel3D", write("[Kavrel3D]\nExtension=gc\n")));
+    ASSERT_TRUE(LoadPost(post, "Kavrel3D", write("\xEF\xBB\xBF[Kavrel3D]\nExtension=gc\n")));
     EXPECT_EQ(post.Extension, "gc");
     EXPECT_EQ(post.CommentChar, before.CommentChar);
     EXPECT_EQ(post.MaxLineNumber, before.MaxLineNumber);

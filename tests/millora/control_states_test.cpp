@@ -8,15 +8,13 @@ namespace {
 
 std::optional<bool> EnabledOf(const ControlChanges& c, Control control) {
     auto it = c.enabled.find(control);
-    if (it == c.enabled.end())
-        return std::nullopt;
+    if (it == c.enabled.end()) return std::nullopt;
     return it->second;
 }
 
 std::optional<bool> VisibleOf(const ControlChanges& c, Control control) {
     auto it = c.visible.find(control);
-    if (it == c.visible.end())
-        return std::nullopt;
+    if (it == c.visible.end()) return std::nullopt;
     return it->second;
 }
 

@@ -5,7 +5,9 @@
 using namespace millora;
 
 namespace {
-QString Axis(double v) { return QString::number(v, 'f', 3); }
+QString Axis(double v) {
+    return QString::number(v, 'f', 3);
+}
 } // namespace
 
 TEST(PositionTexts, SkipsAxesWithoutValue) {

@@ -26,8 +26,7 @@ char* argv[] = {name, nullptr};
 class HandOff : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -63,12 +62,13 @@ TEST_F(HandOff, SecondStartHandsItsCommandLineToTheRunningInstance) {
     TextHandOffServer server(kControlPanelClass, dir.path());
     ASSERT_TRUE(server.listen());
     QList<QPair<quint32, QString>> received;
-    QObject::connect(&server, &TextHandOffServer::textReceived,
-                     [&](quint32 m, const QString& t) { received.append({m, t}); });
+    QObject::connect(&server, &TextHandOffServer::textReceived, [&](quint32 m, const QString& t) {
+        received.append({m, t});
+    });
 
     // The first class belongs to nobody; the second start then tries ours.
     EXPECT_FALSE(SendFromPeer(kControlPanelFormClass, kOpenFileTextMessage, " /tmp/x.tap"));
-    const QString text = QString::fromUtf8(" /home/op/Jobs/pièce été.tap");
+    const QString text = QString::fromUtf8(" /home/op/Jobs/pièce été 😀.tap"); // UTF-16 pairs too
     EXPECT_TRUE(SendFromPeer(kControlPanelClass, kOpenFileTextMessage, text));
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0].first, kOpenFileTextMessage);
@@ -118,8 +118,7 @@ TEST_F(HandOff, PeerOfAnotherUserIsRefused) {
 }
 
 TEST_F(HandOff, ProcessOfAnotherUserCannotReachTheEndpoint) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to run a peer as another user";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a peer as another user";
     TextHandOffServer server(kControlPanelClass, dir.path());
     ASSERT_TRUE(server.listen());
     int received = 0;
@@ -129,8 +128,7 @@ TEST_F(HandOff, ProcessOfAnotherUserCannotReachTheEndpoint) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(3);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

@@ -127,7 +127,7 @@ TEST(PlannerDispatch, EveryOutputStartsClean) {
     p.line({5, 0, 0});
     p.line({5, 5, 0}, ctWholeLine);
     TNMLCommand& set = p.line({1, 2, 3}, ctAxisPosition);
-    set.AxisMask = 0x107; // U's bit is dropped on the way
+    set.AxisMask = 0x107; // U's bit travels with the others
     p.line({6, 2, 3});
     rig.run(p);
 
@@ -148,7 +148,7 @@ TEST(PlannerDispatch, EveryOutputStartsClean) {
     EXPECT_GT(positions, 10);
     auto sets = rig.sentWithCode(ncSetAxisPosition);
     ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(sets[0]->AxisMask, 7);
+    EXPECT_EQ(sets[0]->AxisMask, 0x107);
     EXPECT_EQ(sets[0]->EndPos.tran.z, 3);
     EXPECT_EQ(sets[0]->FeedMMSec, 0);
     EXPECT_EQ(rig.sentWithCode(ncStraightMove)[0]->Steps.maxSPS, 0);

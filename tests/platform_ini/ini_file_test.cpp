@@ -120,6 +120,7 @@ TEST(IniFile, LoadAndSave) {
         std::filesystem::temp_directory_path() / ("ini_test_" + std::to_string(::getpid()) + ".ini");
     IniFile missing;
     EXPECT_FALSE(missing.load(path));
+    EXPECT_FALSE(missing.load(std::filesystem::temp_directory_path()));
     IniFile ini;
     ini.writeInteger("Values", "Count", 12);
     ini.writeBool("Values", "On", true);

@@ -1,7 +1,11 @@
 #include "common/core/Comport.h"
+#include "common/core/ManualDelayClock.h"
 #include "print3d/startup/serial_link_setup.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 TEST(SerialLinkSetup, PreparesTheControllerSearchWithoutOpeningAPort) {
     TComport link;
@@ -26,4 +30,41 @@ TEST(SerialLinkSetup, PreparesTheControllerSearchWithoutOpeningAPort) {
         EXPECT_EQ(s.stage.ReplySearchString, s.search);
         EXPECT_FALSE(s.stage.ResultReturnsDeviceBaudRate);
     }
+}
+
+namespace {
+
+// A controller that answers every read with its identification.
+class IdentifyingLine : public TSerialLine {
+public:
+    std::vector<std::string> ListPorts() override { return {"/dev/ttyACM0"}; }
+    TPortProbe Probe(const std::string&) override { return TPortProbe::Available; }
+    bool Open(const std::string&, std::string&) override { return fOpen = true; }
+    bool Configure(const TSerialLineSettings&, std::string&) override { return true; }
+    bool IsOpen() const override { return fOpen; }
+    bool Gone() const override { return false; }
+    bool Close() override {
+        fOpen = false;
+        return true;
+    }
+    long Write(const std::uint8_t*, std::size_t size, std::string&) override { return long(size); }
+    long Read(std::uint8_t* buffer, std::size_t capacity, std::string&) override {
+        const std::string reply = "#vv=2.1 dravik\r\nok\r\nok\r\n";
+        const std::size_t n = std::min(capacity, reply.size());
+        std::copy_n(reply.begin(), n, buffer);
+        return long(n);
+    }
+
+private:
+    bool fOpen = false;
+};
+
+} // namespace
+
+TEST(SerialLinkSetup, TheSearchFindsTheControllerByItsName) {
+    TManualDelayClock clock;
+    TComport link(std::make_unique<IdentifyingLine>(), clock);
+    print3d::SetupSerialLink(link);
+    EXPECT_TRUE(link.FindDevice());
+    EXPECT_EQ(link.BaudRate, 256000u);
 }

@@ -161,6 +161,20 @@ const std::vector<Case> kWords = {
     {"W1 W2", gcerr::MultipleWWords, ""},
     {"F1 F2", gcerr::MultipleFWordsOnOneLine, ""},
     {"T1 T2", gcerr::MultipleTWordsOnOneLine, ""},
+    {"B1 B2", gcerr::MultipleBWordsOnOneLine, ""},
+    {"C1 C2", gcerr::MultipleCWordsOnOneLine, ""},
+    {"D0 D2", gcerr::MultipleDWordsOnOneLine, ""},
+    {"H0 H2", gcerr::MultipleHWordsOnOneLine, ""},
+    {"I1 I2", gcerr::MultipleIWordsOnOneLine, ""},
+    {"J1 J2", gcerr::MultipleJWordsOnOneLine, ""},
+    {"K1 K2", gcerr::MultipleKWordsOnOneLine, ""},
+    {"L0 L2", gcerr::MultipleLWordsOnOneLine, ""},
+    {"P0 P2", gcerr::MultiplePWordsOnOneLine, ""},
+    {"R1 R2", gcerr::MultipleRWordsOnOneLine, ""},
+    {"S0 S2", gcerr::MultipleSWordsOnOneLine, ""},
+    {"V1 V2", gcerr::MultipleVWords, ""},
+    {"Y1 Y2", gcerr::MultipleYWordsOnOneLine, ""},
+    {"Z1 Z2", gcerr::MultipleZWordsOnOneLine, ""},
     {"D-1", gcerr::NegativeDWordToolRadiusIndexUsed, ""},
     {"F-1", gcerr::NegativeFWordUsed, ""},
     {"H-1", gcerr::NegativeHWordToolLengthOffsetIndexUsed, ""},
@@ -353,6 +367,20 @@ TEST(BlockReader, LineNumberIsNotTakenWhileSkipping) {
     f.setup.skipping_o = 7;
     EXPECT_EQ(f.read("N10 G0"), gcerr::NoWord);
     EXPECT_EQ(f.read("O7 ENDIF"), 0);
+}
+
+TEST(BlockReader, ClearingKeepsAxisNumbersButNotFlags) {
+    ReaderFixture f;
+    ASSERT_EQ(f.read("G1 X5 I2 F100 M3 (note)"), 0);
+    clear_block(f.block);
+    EXPECT_EQ(f.block.x_flag, 0);
+    EXPECT_EQ(f.block.x_number, 5);
+    EXPECT_EQ(f.block.i_number, 2);
+    EXPECT_EQ(f.block.f_number, -1);
+    EXPECT_EQ(f.block.g_modes[1], -1);
+    EXPECT_EQ(f.block.m_modes[7], -1);
+    EXPECT_EQ(f.block.m_count, 0);
+    EXPECT_EQ(f.block.comment[0], u'\0');
 }
 
 TEST(BlockReader, CommentKeepsCaseAndLastOneWins) {

@@ -30,6 +30,7 @@ TEST(LineCleaning, RefusesBadLines) {
         ReaderFixture f;
         EXPECT_EQ(f.read_text(c.line), c.code) << c.line;
         EXPECT_EQ(f.setup.sequence_number, 0) << c.line;
+        EXPECT_EQ(f.line[0], u'\0') << c.line;
     }
 }
 

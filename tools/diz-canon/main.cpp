@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
     const int result = run.Program(diz::decode_gcode_bytes(bytes), failedLine);
     for (const std::string& line : run.Nml.Lines)
         std::printf("%s\n", line.c_str());
+    if (result == 2) {
+        // A line starting with "/" ends a program run; what came before is complete.
+        std::fprintf(stderr, "line %d: \"/\" ends the program\n", failedLine);
+        return 0;
+    }
     if (result != 0) {
         std::fprintf(stderr, "line %d: result %d: %s\n", failedLine, result, run.Nml.Error().c_str());
         return 1;

@@ -101,19 +101,22 @@ void TPtySimulator::Run() {
                 }
             }
         }
+        // Everything due goes out in one write, as a controller's reply
+        // lines arrive together.
+        std::string bytes;
         while (!queue.empty() && queue.front().At <= clock::now()) {
-            const std::string& bytes = queue.front().Bytes;
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t w = ::write(fMaster, bytes.data() + done, bytes.size() - done);
-                if (w > 0)
-                    done += std::size_t(w);
-                else if (w < 0 && errno == EAGAIN)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                else
-                    break;
-            }
+            bytes += queue.front().Bytes;
             queue.pop_front();
+        }
+        std::size_t done = 0;
+        while (done < bytes.size() && !fStop && !fVanish) {
+            const ssize_t w = ::write(fMaster, bytes.data() + done, bytes.size() - done);
+            if (w > 0)
+                done += std::size_t(w);
+            else if (w < 0 && errno == EAGAIN)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+                break;
         }
     }
     if (fVanish || fController.Vanished()) {

@@ -1,0 +1,507 @@
+#include "control_panel_window.h"
+
+#include "command_line.h"
+
+#include "common/core/Delay.h"
+#include "common/core/files_unit.h"
+#include "common/ui/WaitingForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace millora {
+
+namespace {
+
+const QString kFileFilter = QStringLiteral("Tap files (*.tap);;All Files (*)");
+
+QStringList ReadLines(const QString& path, bool& ok) {
+    QStringList lines;
+    QFile file(path);
+    ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
+    if (!ok) return lines;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        lines << in.readLine();
+    return lines;
+}
+
+} // namespace
+
+TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
+    : QMainWindow(parent), dialogs_(*setup.dialogs), commandLine_(setup.commandLine) {
+    setObjectName(QStringLiteral("TControlPanel"));
+    setWindowTitle(QStringLiteral("DIZ Control Panel"));
+
+    // Data folders first: the lists below live there.
+    try {
+        common::FilesUnit files(common::InstallationFolderUnit(common::readShellFolders()),
+                                common::Product::ControlPanel);
+        files.EnsureDataFolders();
+        favoritesFile_ = QString::fromStdString(files.GetFavoritesFileName(0).string());
+        recentFilesFile_ = QString::fromStdString(files.GetRecentFilesFileName(0).string());
+    } catch (const std::exception& e) {
+        debugList_ << QStringLiteral("EnsureDataFolders : ") + QString::fromLocal8Bit(e.what());
+    }
+
+    rizodu1_ = std::make_unique<Trizodu>(qzv_, dialogs_);
+    serialLink_ = std::make_unique<RizoduLink>(*rizodu1_);
+    PanelView& view = *this;
+    connection_ = std::make_unique<ConnectionController>(session_, *serialLink_, roviv1_, qzv_, view);
+    runner_ = std::make_unique<SerialRunController>(session_, *serialLink_, view, *connection_);
+    runner_->setTimings(setup.timings);
+    connect(runner_.get(), &SerialRunController::runReturned, this, &TControlPanel::runReturned);
+
+    buildWidgets();
+    buildMenus();
+    // Wide enough for the four status panels to show their run texts whole.
+    resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
+
+    if (!favoritesFile_.isEmpty() && favoritesList_.load(favoritesFile_))
+        rebuildFileMenu(favoritesMenu_, favoritesList_, true);
+    if (!recentFilesFile_.isEmpty() && recentFilesList_.load(recentFilesFile_))
+        rebuildFileMenu(recentMenu_, recentFilesList_, false);
+
+    statusPanels_[kConnectionPanel]->setText(QStringLiteral("Not Connected"));
+    statusPanels_[kCountersPanel]->setText(QStringLiteral("OKs - 0 : ERRORs - 0"));
+    statusPanels_[kLinePanel]->setText(QStringLiteral("File size 18000 - line 100     "));
+    statusPanels_[kClockPanel]->setText(QStringLiteral("Clock"));
+    bnPause_->hide();
+    controlWidgets_[Control::Stop]->setEnabled(false);
+    connection_->disableAllButtons();
+    connection_->enableButtons(QStringLiteral("Start"));
+    connection_->showUnits();
+
+    // A second start hands its command line to this window.
+    handOff_ = std::make_unique<TextHandOffServer>(kControlPanelClass, setup.handOffFolder);
+    connect(handOff_.get(), &TextHandOffServer::textReceived, this,
+            [this](quint32 message, const QString& text) {
+                if (message == kOpenFileTextMessage) WMOpenFileText(text);
+            });
+    if (!handOff_->listen()) addDebug(QStringLiteral("Text hand-off : endpoint not available"));
+}
+
+TControlPanel::~TControlPanel() {
+    handOff_.reset();
+    runner_.reset();
+    connection_.reset();
+    serialLink_.reset();
+    rizodu1_.reset();
+}
+
+void TControlPanel::buildWidgets() {
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    auto* side = new QVBoxLayout;
+    layout->addLayout(side);
+
+    auto button = [&](const QString& text, Control control, QLayout* into) {
+        auto* b = new QPushButton(text, central);
+        into->addWidget(b);
+        controlWidgets_[control] = b;
+        return b;
+    };
+
+    btnConnect_ = button(QStringLiteral("Kavrel"), Control::Connect, side);
+    btnConnect_->setToolTip(QStringLiteral("Connect to Kavrel controller for KT7 and Dravik"));
+    btnConnectRoViv_ = button(QStringLiteral("Legacy"), Control::ConnectRoViv, side);
+    btnConnectRoViv_->setToolTip(QStringLiteral("connect to RoViv Legacy controller"));
+    auto* runButton = button(QStringLiteral("Run File"), Control::RunFile, side);
+    bnPause_ = button(QStringLiteral("Pause"), Control::Pause, side);
+    bnContinue_ = new QPushButton(QStringLiteral("Continue"), central);
+    side->addWidget(bnContinue_);
+    bnContinue_->hide();
+    auto* stopButton = button(QStringLiteral("Stop"), Control::Stop, side);
+    stopButton->setToolTip(
+        QStringLiteral("Emergency Stop, if this doesn't work push the big red button on the controller!"));
+    auto* softReset = button(QStringLiteral("Soft Reset"), Control::SoftReset, side);
+    softReset->setToolTip(QStringLiteral("Resets EStop Pin"));
+    softReset->hide();
+    button(QStringLiteral("Edit GCode"), Control::EditGCode, side);
+    btn3DViewer_ = button(QStringLiteral("3D Viewer"), Control::Viewer3D, side);
+
+    connect(btnConnect_, &QPushButton::clicked, this, &TControlPanel::btnConnectClick);
+    connect(btnConnectRoViv_, &QPushButton::clicked, this, [this] { connection_->findUsbMachine(); });
+    connect(runButton, &QPushButton::clicked, this, &TControlPanel::btnRunFileClick);
+    connect(bnPause_, &QPushButton::clicked, this, &TControlPanel::bnPauseClick);
+    connect(bnContinue_, &QPushButton::clicked, this, &TControlPanel::bnContinueClick);
+    connect(stopButton, &QPushButton::clicked, this, &TControlPanel::btnStopClick);
+    connect(softReset, &QPushButton::clicked, this, [this] { runner_->softResetClicked(); });
+
+    // Position display.
+    auto* position = new QGroupBox(QStringLiteral("Position"), central);
+    auto* grid = new QGridLayout(position);
+    static const char* const axes[] = {"X", "Y", "Z", "A"};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QLatin1String(axes[i]), position), i, 0);
+        coordLabels_[i] = new QLabel(QStringLiteral("0.000"), position);
+        coordLabels_[i]->setObjectName(QStringLiteral("%1CoordLabel").arg(QLatin1String(axes[i])));
+        grid->addWidget(coordLabels_[i], i, 1);
+    }
+    lblUnitSize_ = new QLabel(position);
+    grid->addWidget(lblUnitSize_, 4, 0, 1, 2);
+    routerLocation_ = new QLabel(position);
+    grid->addWidget(routerLocation_, 5, 0, 1, 2);
+    moveToStartPointBtn_ = new QPushButton(QStringLiteral("Move to X0 Y0"), position);
+    grid->addWidget(moveToStartPointBtn_, 6, 0, 1, 2);
+    controlWidgets_[Control::MoveToX0Y0] = moveToStartPointBtn_;
+    side->addWidget(position);
+
+    // Jog, zero and probe controls; their actions belong to the jog window
+    // functions, the states follow the connection here.
+    auto* jog = new QGroupBox(QStringLiteral("Jog"), central);
+    auto* jogGrid = new QGridLayout(jog);
+    const struct {
+        const char* text;
+        Control control;
+        int row, column;
+    } jogButtons[] = {
+        {"\u2196", Control::JogXMinusYPlus, 0, 0},
+        {"Y+", Control::JogYPlus, 0, 1},
+        {"\u2197", Control::JogXPlusYPlus, 0, 2},
+        {"X-", Control::JogXMinus, 1, 0},
+        {"X+", Control::JogXPlus, 1, 2},
+        {"\u2199", Control::JogXMinusYMinus, 2, 0},
+        {"Y-", Control::JogYMinus, 2, 1},
+        {"\u2198", Control::JogXPlusYMinus, 2, 2},
+        {"Z+", Control::JogZPlus, 0, 3},
+        {"Z-", Control::JogZMinus, 2, 3},
+        {"Step", Control::Step, 3, 0},
+        {"-", Control::StepMinus, 3, 1},
+        {"+", Control::StepPlus, 3, 2},
+        {"Detect Touchplate", Control::DetectTouchplate, 4, 0},
+        {"Zero X", Control::ZeroX, 5, 0},
+        {"Zero Y", Control::ZeroY, 5, 1},
+        {"Zero Z", Control::ZeroZ, 5, 2},
+        {"Zero A", Control::ZeroA, 5, 3},
+        {"Zero All", Control::ZeroAll, 6, 0},
+        {"Set Position", Control::SetPosition, 6, 1},
+    };
+    for (const auto& j : jogButtons) {
+        auto* b = new QPushButton(QString::fromUtf8(j.text), jog);
+        jogGrid->addWidget(b, j.row, j.column, 1, j.control == Control::DetectTouchplate ? 4 : 1);
+        controlWidgets_[j.control] = b;
+    }
+    const struct {
+        const char* text;
+        Control control;
+    } speeds[] = {{"Slow", Control::SpeedSlow},
+                  {"Medium", Control::SpeedMedium},
+                  {"Fast", Control::SpeedFast},
+                  {"Rapid", Control::SpeedRapid}};
+    for (int i = 0; i < 4; ++i) {
+        auto* r = new QRadioButton(QLatin1String(speeds[i].text), jog);
+        jogGrid->addWidget(r, 7, i);
+        controlWidgets_[speeds[i].control] = r;
+    }
+    side->addWidget(jog);
+    side->addStretch();
+
+    // The loaded job.
+    auto* jobSide = new QVBoxLayout;
+    pnlFileName_ = new QLabel(central);
+    jobSide->addWidget(pnlFileName_);
+    GCodeSynEdit_ = new QPlainTextEdit(central);
+    GCodeSynEdit_->setObjectName(QStringLiteral("GCodeSynEdit"));
+    GCodeSynEdit_->setReadOnly(true);
+    GCodeSynEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    jobSide->addWidget(GCodeSynEdit_);
+    layout->addLayout(jobSide, 1);
+    setCentralWidget(central);
+
+    // Debug panel, hidden until asked for.
+    debugPanel_ = new QDockWidget(QStringLiteral("roViv Debug Panel"), this);
+    debugView_ = new QPlainTextEdit(debugPanel_);
+    debugView_->setReadOnly(true);
+    debugPanel_->setWidget(debugView_);
+    addDockWidget(Qt::BottomDockWidgetArea, debugPanel_);
+    debugPanel_->hide();
+
+    // Status bar: connection, counters, line, clock.
+    const int widths[] = {200, 200, 200, 50};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft};
+    for (int i = 0; i < 4; ++i) {
+        statusPanels_[i] = new QLabel(this);
+        statusPanels_[i]->setMinimumWidth(widths[i]);
+        statusPanels_[i]->setAlignment(alignments[i] | Qt::AlignVCenter);
+        statusBar()->addWidget(statusPanels_[i]);
+    }
+    waitingForm_ = new TWaitingForm(this);
+}
+
+void TControlPanel::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* load = file->addAction(QStringLiteral("Load File"));
+    connect(load, &QAction::triggered, this, &TControlPanel::LoadGCodeActExecute);
+    controlActions_[Control::LoadFile] = load;
+    favoritesMenu_ = file->addMenu(QStringLiteral("Favorites"));
+    recentMenu_ = file->addMenu(QStringLiteral("Recent Files"));
+    rebuildFileMenu(favoritesMenu_, favoritesList_, true);
+    rebuildFileMenu(recentMenu_, recentFilesList_, false);
+    file->addSeparator();
+    connect(file->addAction(QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    crosshairMoves_ = options->addAction(QStringLiteral("Crosshair Moves"));
+    crosshairMoves_->setCheckable(true);
+    crosshairMoves_->setVisible(false);
+    QAction* debugList = options->addAction(QStringLiteral("Debug List"));
+    connect(debugList, &QAction::triggered, this,
+            [this] { debugPanel_->setVisible(!debugPanel_->isVisible()); });
+}
+
+void TControlPanel::rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites) {
+    menu->clear();
+    if (favourites) {
+        connect(menu->addAction(QStringLiteral("Add To Favorites")), &QAction::triggered, this, [this] {
+            favoritesList_.add(GCodeFileWithPath_, true);
+            rebuildFileMenu(favoritesMenu_, favoritesList_, true);
+        });
+        menu->addSeparator();
+    }
+    for (const QString& path : history.menuItems()) {
+        QAction* item = menu->addAction(path);
+        connect(item, &QAction::triggered, this,
+                [this, path, favourites] { fileItemClick(path, favourites); });
+    }
+}
+
+void TControlPanel::fileItemClick(const QString& path, bool favourite) {
+    LoadGCodeFile(path);
+    if (favourite) {
+        favoritesList_.add(path, true);
+        rebuildFileMenu(favoritesMenu_, favoritesList_, true);
+    }
+}
+
+void TControlPanel::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        // Look for the controller once the window is up.
+        QTimer::singleShot(0, this, &TControlPanel::FormShow);
+    }
+}
+
+void TControlPanel::FormShow() {
+    try {
+        connection_->findController();
+        connection_->showUnits();
+        connection_->offerPendantUpdate();
+    } catch (const std::exception& e) {
+        addDebug(QStringLiteral("FormShow : ") + QString::fromLocal8Bit(e.what()));
+    }
+    // A file named on the command line.
+    const QString fromCommandLine = CommandLineFileToLoad(commandLine_);
+    if (!fromCommandLine.isEmpty()) {
+        if (QFileInfo(fromCommandLine).isFile())
+            LoadGCodeFile(fromCommandLine);
+        else
+            dialogs_.ShowMessage(QStringLiteral("File ") + fromCommandLine + QStringLiteral(" not found."));
+    }
+    connection_->refreshPosition();
+}
+
+void TControlPanel::btnConnectClick() {
+    connection_->findController();
+}
+
+void TControlPanel::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    if (runner_->loopActive()) runner_->stopClicked();
+    if (!favoritesFile_.isEmpty()) favoritesList_.save(favoritesFile_);
+    if (!recentFilesFile_.isEmpty()) recentFilesList_.save(recentFilesFile_);
+    QMainWindow::closeEvent(event);
+}
+
+void TControlPanel::LoadGCodeActExecute() {
+    const QString name =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Load File"), QString(), kFileFilter);
+    if (name.isEmpty()) return;
+    LoadGCodeFile(name);
+}
+
+void TControlPanel::WMOpenFileText(const QString& text) {
+    ParamFileToLoad_ = text.trimmed();
+    if (!session_.runModeOn && !session_.runPaused && QFileInfo(ParamFileToLoad_).isFile())
+        LoadGCodeFile(ParamFileToLoad_);
+}
+
+void TControlPanel::LoadGCodeFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        dialogs_.ShowMessageFormPicture(WarningCaption,
+                                        QStringLiteral("File [") + path + QStringLiteral("] not found!"),
+                                        TMsgDlgType::mtWarning, QString(), mbOKOnly);
+        return;
+    }
+    bool ok = false;
+    const QStringList lines = ReadLines(path, ok);
+    if (!ok) {
+        addDebug(QStringLiteral("/!\\ LoadGCodeFile( ") + path + QStringLiteral(" ) : cannot be read"));
+        return;
+    }
+    session_.laserDialog.clear();
+    GCodeFileName_ = QFileInfo(path).fileName();
+    GCodeFileWithPath_ = path;
+    pnlFileName_->setText(GCodeFileName_);
+    recentFilesList_.add(path, true);
+    rebuildFileMenu(recentMenu_, recentFilesList_, false);
+
+    session_.jobLines = lines;
+    session_.linesForRun = lines;
+    GCodeSynEdit_->setPlainText(lines.join(QLatin1Char('\n')));
+    highlighted_ = -1;
+    // The laser warning of the job: a "$DL" message before its last line.
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString message = LaserMessageOf(lines[i].trimmed());
+        if (!message.isEmpty()) {
+            session_.laserDialog = message;
+            break;
+        }
+    }
+    connection_->showUnits();
+    connection_->enableButtons(QStringLiteral("All"));
+}
+
+// --- PanelView -------------------------------------------------------------
+
+void TControlPanel::delay(unsigned milliseconds) {
+    Delay(milliseconds);
+}
+
+void TControlPanel::addDebug(const QString& line) {
+    debugList_ << line;
+    if (debugView_) debugView_->appendPlainText(line);
+}
+
+bool TControlPanel::debugPanelVisible() const {
+    return debugPanel_ && debugPanel_->isVisible();
+}
+
+void TControlPanel::addDebugPanel(const QString&) {
+    // The panel shows the debug list itself.
+}
+
+void TControlPanel::setStatusText(int panel, const QString& text) {
+    if (panel >= 0 && panel < 4) statusPanels_[panel]->setText(text);
+}
+
+QString TControlPanel::statusText(int panel) const {
+    return panel >= 0 && panel < 4 ? statusPanels_[panel]->text() : QString();
+}
+
+QString TControlPanel::coordinateText(int axis) const {
+    return axis >= 0 && axis < 4 ? coordLabels_[axis]->text() : QString();
+}
+
+void TControlPanel::applyControls(const ControlChanges& changes) {
+    for (const auto& [control, enabled] : changes.enabled) {
+        if (auto w = controlWidgets_.find(control); w != controlWidgets_.end())
+            w->second->setEnabled(enabled);
+        if (auto a = controlActions_.find(control); a != controlActions_.end())
+            a->second->setEnabled(enabled);
+    }
+    for (const auto& [control, visible] : changes.visible) {
+        if (auto w = controlWidgets_.find(control); w != controlWidgets_.end())
+            w->second->setVisible(visible);
+        if (auto a = controlActions_.find(control); a != controlActions_.end())
+            a->second->setVisible(visible);
+    }
+}
+
+bool TControlPanel::pauseVisible() const {
+    return bnPause_ && !bnPause_->isHidden();
+}
+
+void TControlPanel::setContinueShown(bool shown) {
+    bnContinue_->setVisible(shown);
+    bnContinue_->setEnabled(shown);
+}
+
+void TControlPanel::showConnection(ConnectionKind kind) {
+    setWindowTitle(WindowTitle(kind));
+    if (kind == ConnectionKind::Serial) {
+        // A serial controller starts jogging at the middle speed.
+        if (auto* medium = qobject_cast<QRadioButton*>(controlWidgets_[Control::SpeedMedium]))
+            medium->setChecked(true);
+        crosshairMoves_->setVisible(true);
+        crosshairMoves_->setChecked(false);
+    }
+    if (kind != ConnectionKind::None) {
+        btnConnect_->hide();
+        btnConnectRoViv_->hide();
+    }
+}
+
+void TControlPanel::offerConnectButtons() {
+    for (QPushButton* b : {btnConnect_, btnConnectRoViv_}) {
+        b->setEnabled(true);
+        b->show();
+    }
+    btn3DViewer_->show();
+}
+
+void TControlPanel::showPosition(const PositionTexts& texts) {
+    for (int i = 0; i < 4; ++i)
+        if (texts.axis[i]) coordLabels_[i]->setText(*texts.axis[i]);
+    if (texts.routerLocation) routerLocation_->setText(*texts.routerLocation);
+    moveToStartPointBtn_->setText(texts.moveToStartCaption);
+    moveToStartPointBtn_->setEnabled(texts.moveToStartEnabled);
+}
+
+void TControlPanel::showUnitText(const QString& text) {
+    lblUnitSize_->setText(text);
+}
+
+void TControlPanel::highlightLine(int line) {
+    QTextBlock block = GCodeSynEdit_->document()->findBlockByNumber(line);
+    if (!block.isValid() || block.text().isEmpty()) return;
+    highlighted_ = line;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    GCodeSynEdit_->setTextCursor(cursor);
+    GCodeSynEdit_->centerCursor();
+}
+
+int TControlPanel::editorLineCount() const {
+    if (GCodeSynEdit_->document()->isEmpty()) return 0;
+    return GCodeSynEdit_->document()->blockCount();
+}
+
+bool TControlPanel::crosshairMoves() const {
+    return crosshairMoves_->isChecked();
+}
+
+void TControlPanel::progressStart(int maximum, int position) {
+    waitingForm_->ProgressBar1->setMaximum(std::max(1, maximum));
+    waitingForm_->show();
+    waitingForm_->ProgressBar1->setValue(position);
+}
+
+void TControlPanel::progressSet(int position) {
+    waitingForm_->ProgressBar1->setValue(position);
+}
+
+void TControlPanel::progressClose() {
+    waitingForm_->close();
+}
+
+} // namespace millora

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "connection_controller.h"
+#include "file_history.h"
+#include "panel_view.h"
+#include "rizodu_link.h"
+#include "run_session.h"
+#include "serial_run_controller.h"
+#include "text_hand_off.h"
+
+#include "common/core/MessageDialogs.h"
+#include "controlpanel/machine/QZV.h"
+#include "controlpanel/machine/Rizodu.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QDockWidget;
+class TWaitingForm;
+
+namespace millora {
+
+// What the main window is built with; tests put a scripted dialog set and a
+// shortened run timing here.
+struct ControlPanelSetup {
+    TMessageDialogs* dialogs = nullptr; // required
+    QStringList commandLine;            // arguments without the program path
+    QString handOffFolder = DefaultHandOffFolder();
+    StreamTimings timings;
+};
+
+// The control panel's main window ("DIZ Control Panel"): finds a controller,
+// shows its position, loads a job and runs it.
+class TControlPanel : public QMainWindow, private PanelView {
+    Q_OBJECT
+public:
+    explicit TControlPanel(const ControlPanelSetup& setup, QWidget* parent = nullptr);
+    ~TControlPanel() override;
+
+    // The operations its buttons and menus start, reachable for tests.
+    void LoadGCodeFile(const QString& path);
+    void btnRunFileClick() { runner_->runFileClicked(); }
+    void bnPauseClick() { runner_->pauseClicked(); }
+    void bnContinueClick() { runner_->continueClicked(); }
+    void btnStopClick() { runner_->stopClicked(); }
+    void btnConnectClick();
+
+    const RunSession& session() const { return session_; }
+    const QStringList& debugList() const { return debugList_; }
+    QString statusText(int panel) const;
+    QString coordinateText(int axis) const;
+    int highlightedLine() const { return highlighted_; }
+    QAction* crosshairMovesAction() const { return crosshairMoves_; }
+    SerialRunController& runner() { return *runner_; }
+    bool serialConnected() const { return serialLink_->active(); }
+
+signals:
+    // The run loop returned (job ended, paused or stopped).
+    void runReturned();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void FormShow();
+    void LoadGCodeActExecute();
+    void WMOpenFileText(const QString& text);
+    void rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites);
+    void fileItemClick(const QString& path, bool favourite);
+
+    // PanelView
+    void delay(unsigned milliseconds) override;
+    TMessageDialogs& dialogs() override { return dialogs_; }
+    void addDebug(const QString& line) override;
+    bool debugPanelVisible() const override;
+    void addDebugPanel(const QString& line) override;
+    void setStatusText(int panel, const QString& text) override;
+    void applyControls(const ControlChanges& changes) override;
+    bool pauseVisible() const override;
+    void setContinueShown(bool shown) override;
+    void showConnection(ConnectionKind kind) override;
+    void offerConnectButtons() override;
+    void showPosition(const PositionTexts& texts) override;
+    void showUnitText(const QString& text) override;
+    void highlightLine(int line) override;
+    int editorLineCount() const override;
+    bool crosshairMoves() const override;
+    bool aAxisShown() const override { return false; }
+    void progressStart(int maximum, int position) override;
+    void progressSet(int position) override;
+    void progressClose() override;
+
+    TMessageDialogs& dialogs_;
+    QStringList commandLine_;
+    RunSession session_;
+    TQZV qzv_;
+    std::unique_ptr<Trizodu> rizodu1_;
+    std::unique_ptr<RizoduLink> serialLink_;
+    UsbMachineLink* roviv1_ = nullptr; // the USB machine object plugs in here
+    std::unique_ptr<ConnectionController> connection_;
+    std::unique_ptr<SerialRunController> runner_;
+    std::unique_ptr<TextHandOffServer> handOff_;
+
+    QStringList debugList_;
+    FileHistory favoritesList_, recentFilesList_;
+    QString favoritesFile_, recentFilesFile_;
+    QString GCodeFileWithPath_, GCodeFileName_, ParamFileToLoad_;
+    bool closing_ = false;
+    bool shown_ = false;
+    int highlighted_ = -1;
+
+    std::map<Control, QWidget*> controlWidgets_;
+    std::map<Control, QAction*> controlActions_;
+    QLabel* statusPanels_[4] = {};
+    QLabel* coordLabels_[4] = {};
+    QLabel* lblUnitSize_ = nullptr;
+    QLabel* routerLocation_ = nullptr;
+    QLabel* pnlFileName_ = nullptr;
+    QPushButton* moveToStartPointBtn_ = nullptr;
+    QPushButton* bnPause_ = nullptr;
+    QPushButton* bnContinue_ = nullptr;
+    QPushButton* btnConnect_ = nullptr;
+    QPushButton* btnConnectRoViv_ = nullptr;
+    QPushButton* btn3DViewer_ = nullptr;
+    QPlainTextEdit* GCodeSynEdit_ = nullptr;
+    QPlainTextEdit* debugView_ = nullptr;
+    QDockWidget* debugPanel_ = nullptr;
+    TWaitingForm* waitingForm_ = nullptr;
+    QAction* crosshairMoves_ = nullptr;
+    QMenu* favoritesMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+};
+
+} // namespace millora

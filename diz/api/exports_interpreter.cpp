@@ -1,0 +1,131 @@
+// Exports that run the interpreter: initialisation, blocks, files, parameters.
+#include <cstring>
+#include <string>
+
+#include "diz/api/export_frame.h"
+#include "diz/api/interpreter_worker.h"
+#include "diz/api/storage_operations.h"
+#include "diz/interp/gcode_file_text.h"
+#include "diz/interp/gcode_interpreter.h"
+
+namespace diz {
+
+namespace {
+
+constexpr int kFileJobOptions = 3;
+
+TGCodeInterpreterNew& Engine(TCNCSystem& s) {
+    TGCodeInterpreterNew* e = s.GCode().Interpreter();
+    if (!e) throw std::logic_error("no interpreter");
+    return *e;
+}
+
+// Block and file calls wait for a worker still running instead of racing it.
+void WaitForWorker(TCNCSystem& s) {
+    if (TInterpreterWorker* w = s.GCode().Worker()) w->Join();
+}
+
+int ProcessBlock(TCNCSystem& s, const char16_t* block, int comOptions, int lineNumber) {
+    WaitForWorker(s);
+    return Engine(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
+}
+
+// Leaves the destination without a job that could be started: queued
+// commands are dropped and the stored data is not closed into a job.
+void AbandonJob(TCNCSystem& s) {
+    s.Planner().Clear();
+    if (auto* storage = dynamic_cast<TStorageOperations*>(&s.Hardware()))
+        storage->DiscardBuffer();
+    else
+        s.CloseHardwareBuffer();
+}
+
+} // namespace
+
+} // namespace diz
+
+using namespace diz;
+
+DIZ_EXPORT int32_t DIZInitInterpreter(void) {
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        WaitForWorker(s);
+        return Engine(s).rs274ngc_init();
+    });
+}
+
+DIZ_EXPORT int32_t DIZResetInterpreter(void) {
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        WaitForWorker(s);
+        s.Reset();
+        return 0;
+    });
+}
+
+DIZ_EXPORT int32_t DIZProcessBlock(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
+    return RunExport(kGuardSystemNoEstop,
+                     [&](TCNCSystem& s) { return ProcessBlock(s, Block, ComOptions, LineNumber); });
+}
+
+DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
+    return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
+        WaitForWorker(s);
+        TGCodeInterpreterNew& engine = Engine(s);
+        const TNMLid id = ExportCommandId(ComOptions, LineNumber);
+        if (const int r = engine.ReadOnly(Block, id)) return r;
+        TInterpreterWorker* worker = s.GCode().Worker();
+        if (!worker) return engine.ReadAndExecute(Block, id);
+        // The worker keeps its own copy, so the caller may reuse its buffer.
+        worker->Start(
+            [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); },
+            s.WorkerStartView());
+        return 0;
+    });
+}
+
+DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        if (!FileName || FileName[0] == 0) return int(DIZ_RESULT_INVALID_FILE);
+        WaitForWorker(s);
+        if (const int r = s.OpenHardwareBuffer(Dest, 0, std::string())) return r;
+        s.Reset();
+        std::string bytes;
+        if (!read_file_bytes(Utf16ToUtf8(FileName), bytes)) {
+            s.CloseHardwareBuffer();
+            return int(DIZ_RESULT_FILE_NOT_FOUND);
+        }
+        const std::vector<std::u16string> lines = split_gcode_lines(decode_gcode_bytes(bytes));
+        int ended = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            int r = CheckSystemState(kGuardSystemNoEstop);
+            if (r == 0) r = ProcessBlock(s, lines[i].c_str(), kFileJobOptions, static_cast<int>(i) + 1);
+            if (r == 2) {
+                ended = r; // a "/" line ends the program; what came before is a complete job
+                break;
+            }
+            if (r != 0) {
+                AbandonJob(s);
+                return r;
+            }
+        }
+        const int closed = s.CloseHardwareBuffer();
+        return closed != 0 ? closed : ended;
+    });
+}
+
+DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        if (!ParValue) return int(DIZ_RESULT_OUT_OF_RANGE);
+        WaitForWorker(s); // a running block may still assign it
+        Engine(s).get_parameter(ParNum, *ParValue);
+        return 0;
+    });
+}
+
+DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
+        WaitForWorker(s);
+        Engine(s).get_user_parameter(std::u16string(Name), *ParValue);
+        return 0;
+    });
+}

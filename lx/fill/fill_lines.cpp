@@ -1,0 +1,132 @@
+#include "lx/fill/fill_lines.h"
+#include "lx/slice/clip_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace lx::fill {
+
+double sparseSpacing(const TVQLXParameters& pars) {
+    return double(std::max(1, pars.StepOffsetI)) * std::max(1, pars.DefFillDensity);
+}
+
+TPaths lineMesh(const TLXExtentsInt& box, double spacing, double angleDegrees) {
+    spacing = std::max(1.0, spacing);
+    const double a = angleDegrees * std::numbers::pi / 180.0;
+    const double dx = std::cos(a), dy = std::sin(a);
+    const double cx = (double(box.xmin) + box.xmax) / 2, cy = (double(box.ymin) + box.ymax) / 2;
+    const double half = std::hypot(double(box.xmax) - box.xmin, double(box.ymax) - box.ymin) / 2 + spacing;
+    const long n = static_cast<long>(std::ceil(half / spacing));
+    TPaths lines;
+    lines.reserve(static_cast<size_t>(2 * n + 1));
+    for (long k = -n; k <= n; ++k) {
+        // Offsets are whole multiples of the spacing from the box centre, so
+        // meshes of different layers line up.
+        const double px = cx - dy * k * spacing, py = cy + dx * k * spacing;
+        lines.push_back({{static_cast<int64_t>(std::llround(px - dx * half)),
+                          static_cast<int64_t>(std::llround(py - dy * half)), 0},
+                         {static_cast<int64_t>(std::llround(px + dx * half)),
+                          static_cast<int64_t>(std::llround(py + dy * half)), 0}});
+    }
+    return lines;
+}
+
+namespace {
+
+TPaths clipIsland(const TPaths& mesh, const TPaths& area);
+
+} // namespace
+
+TPaths clipOrdered(const TPaths& mesh, const TPaths& area) {
+    if (mesh.empty() || area.empty()) return {};
+    TPaths out;
+    for (const TPaths& island : clip::islands(area)) {
+        TPaths part = clipIsland(mesh, island);
+        out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return out;
+}
+
+namespace {
+
+// Lines are cut by a scanline pass rather than a general clipper: every
+// edge of the area marks where it crosses each mesh line it spans, and a
+// line is inside where the edges' winding around it is not zero. Vertices
+// count on the side of their edge's half-open range, so no crossing is
+// counted twice.
+TPaths clipIsland(const TPaths& mesh, const TPaths& area) {
+    const TPath& ref = mesh.front();
+    const double lx = double(ref.back().X) - ref.front().X, ly = double(ref.back().Y) - ref.front().Y;
+    const double len = std::hypot(lx, ly);
+    if (len == 0) return {};
+    const double ux = lx / len, uy = ly / len;
+    auto across = [&](double x, double y) { return -x * uy + y * ux; };
+    auto along = [&](double x, double y) { return x * ux + y * uy; };
+
+    std::vector<double> offsets;
+    offsets.reserve(mesh.size());
+    for (const TPath& line : mesh)
+        if (line.size() >= 2) offsets.push_back(across(double(line.front().X), double(line.front().Y)));
+    std::sort(offsets.begin(), offsets.end());
+
+    struct Crossing {
+        double at;
+        int winding;
+    };
+    std::vector<std::vector<Crossing>> crossings(offsets.size());
+    for (const TPath& path : area) {
+        const size_t n = path.size();
+        for (size_t i = 0; i < n; ++i) {
+            const TIntPoint& p = path[i];
+            const TIntPoint& q = path[(i + 1) % n];
+            const double a0 = across(double(p.X), double(p.Y)), a1 = across(double(q.X), double(q.Y));
+            if (a0 == a1) continue;
+            const double lo = std::min(a0, a1), hi = std::max(a0, a1);
+            auto k = std::lower_bound(offsets.begin(), offsets.end(), lo);
+            const double b0 = along(double(p.X), double(p.Y)), b1 = along(double(q.X), double(q.Y));
+            for (; k != offsets.end() && *k < hi; ++k) {
+                const double t = (*k - a0) / (a1 - a0);
+                crossings[size_t(k - offsets.begin())].push_back({b0 + t * (b1 - b0), a1 > a0 ? 1 : -1});
+            }
+        }
+    }
+
+    TPaths out;
+    bool reversed = false;
+    for (size_t k = 0; k < offsets.size(); ++k) {
+        auto& row = crossings[k];
+        if (row.size() < 2) continue;
+        std::sort(row.begin(), row.end(), [](const Crossing& a, const Crossing& b) { return a.at < b.at; });
+        TPaths pieces;
+        int winding = 0;
+        double from = 0;
+        for (const Crossing& c : row) {
+            const int before = winding;
+            winding += c.winding;
+            if (before == 0 && winding != 0)
+                from = c.at;
+            else if (before != 0 && winding == 0 && c.at > from) {
+                const double o = offsets[k];
+                auto point = [&](double b) {
+                    return TIntPoint{std::llround(b * ux - o * uy), std::llround(b * uy + o * ux), 0};
+                };
+                TPath piece{point(from), point(c.at)};
+                if (piece[0] != piece[1]) pieces.push_back(std::move(piece));
+            }
+        }
+        if (pieces.empty()) continue;
+        if (reversed) {
+            std::reverse(pieces.begin(), pieces.end());
+            for (TPath& piece : pieces)
+                std::reverse(piece.begin(), piece.end());
+        }
+        for (TPath& piece : pieces)
+            out.push_back(std::move(piece));
+        reversed = !reversed;
+    }
+    return out;
+}
+
+} // namespace
+} // namespace lx::fill

@@ -1,0 +1,77 @@
+#pragma once
+
+// Turns the models on the print table into one job file through the
+// slicing library, showing progress through a host. One run at a time;
+// the results stay for the layer views until the next run.
+
+#include "lx/lx.h"
+#include "print3d/pipeline/print_host.h"
+#include "print3d/table/table_part.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace print3d {
+
+// Extents and layer count of all parts, written into pars.
+void SetLXExtentsCube(const TableParts& parts, lx::TVQLXParameters& pars);
+
+class TPrintPipeline {
+public:
+    TPrintPipeline(PrintHost& host, lx::TVQPostProcessor post);
+
+    void DoPrintParts(const TableParts& parts, lx::TVQLXParameters pars,
+                      const std::filesystem::path& fileName);
+    // Prints the first part with the one-layer detail (a plate text) on it.
+    void DoPrintSpecial(const TableParts& parts, const lx::TVQModel& detail, lx::TVQLXParameters pars,
+                        int detailLayers, const std::filesystem::path& fileName);
+    // A test pattern for aligning head headNo; vert picks vertical lines.
+    void DoPrintAlignPattern(lx::TVQLXParameters pars, const std::filesystem::path& fileName, bool vert,
+                             int headNo);
+
+    // The Cancel button: the running loops stop at the next layer.
+    void requestCancel() { DoCancel = true; }
+
+    const lx::TBoundaryModelArray& boundaryModels() const { return BModels; }
+    const lx::TVQPrintOutput& printOutput() const { return GPrintOutput; }
+    const lx::TVQPrintFoundation& foundation() const { return GFoundation; }
+    const lx::TVQRegionArrayInt& toolRegions() const { return GToolRegs; }
+    const std::vector<std::string>& layerErrors() const { return LayErrList; }
+    const lx::TVQPostProcessor& post() const { return Post; }
+    double drawScale() const { return fDrawScale; }
+
+private:
+    // Why a parameter set cannot be sliced, or empty when it can.
+    static std::string refusal(const lx::TVQLXParameters& pars);
+    void startRun();
+    void finishRun(const std::string& text);
+
+    void SliceLayers(lx::TVQModel& model, lx::TVQLXParameters pars);
+    void MakePerimetersAndFill(lx::TVQModel& model, lx::TBoundaryModel& bmodel, lx::TVQLXParameters pars);
+    void ProcessBoundaries(lx::TBoundaryModel& bmodel, lx::TVQModelOutput& output, lx::TVQLXParameters pars,
+                           lx::TClipMeshFill& meshes);
+    void MakeToolpaths(lx::TVQModel& model, lx::TBoundaryModel& bmodel, lx::TVQLXParameters pars,
+                       lx::TVQModelOutput& output, lx::TClipMeshFill& meshes);
+    void MakeAlignRegions(bool vert, lx::TVQLXParameters pars);
+    void ReportLayerErrors();
+    void layerFailed(const std::string& message, int layer);
+    void progress(const char* format, int layer, int last);
+
+    // Runs the three calls that write one job; a failure leaves no file.
+    bool writeJob(const std::filesystem::path& fileName, const lx::TStringList& header,
+                  const lx::TVQLXParameters& pars);
+    bool runSpoiled() const { return DoCancel || !LayErrList.empty(); }
+
+    PrintHost& fHost;
+    lx::TBoundaryModelArray BModels;
+    lx::TVQPrintOutput GPrintOutput;
+    lx::TVQPrintFoundation GFoundation;
+    lx::TVQRegionArrayInt GToolRegs;
+    lx::TVQPostProcessor Post;
+    std::vector<std::string> LayErrList;
+    bool DoCancel = false;
+    double fDrawScale = 0;
+};
+
+} // namespace print3d

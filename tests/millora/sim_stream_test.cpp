@@ -1,0 +1,235 @@
+// The stream controller over the real link and port code, against the
+// simulated controller on a pseudo-terminal.
+
+#include "../common/QStringPrinter.h"
+#include "fake_panel.h"
+#include "rizodu_link.h"
+#include "serial_run_controller.h"
+
+#include "PtySimulator.h"
+#include "common/core/ScriptedMessageDialogs.h"
+#include "controlpanel/machine/QZV.h"
+#include "controlpanel/machine/Rizodu.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace millora;
+using namespace millora::testing;
+
+namespace {
+
+int argc = 1;
+char name[] = "sim_stream_test";
+char* argv[] = {name, nullptr};
+
+class SimStream : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+
+    void Start(TSimOptions options = {}) {
+        sim = std::make_unique<TPtySimulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim->Start(error)) << error;
+        setenv("MILLORA_SERIAL_PORTS", sim->SlavePath().c_str(), 1);
+        rizodu = std::make_unique<Trizodu>(qzv, linkDialogs);
+        link = std::make_unique<RizoduLink>(*rizodu);
+        panel = std::make_unique<FakePanel>(*link);
+        panel->crosshair = true;
+        controller = std::make_unique<SerialRunController>(session, *link, *panel, *panel);
+        StreamTimings t;
+        t.spindleRunUpMs = 20;
+        t.laserStartMs = 5;
+        t.silenceMs = 150;
+        t.rasterHandOverTimeoutMs = 1500;
+        t.programEndTimeoutMs = 500;
+        t.callRunDelayMs = 1;
+        controller->setTimings(t);
+        ASSERT_TRUE(rizodu->comportConnect());
+    }
+
+    void TearDown() override {
+        controller.reset();
+        panel.reset();
+        link.reset();
+        rizodu.reset();
+        if (sim) sim->Stop();
+        unsetenv("MILLORA_SERIAL_PORTS");
+    }
+
+    void Load(const QStringList& job) {
+        session.jobLines = job;
+        panel->editorLines = static_cast<int>(job.size());
+    }
+
+    bool Run(bool viaContinue = false, int timeoutMs = 10000) {
+        bool returned = false;
+        auto c =
+            QObject::connect(controller.get(), &SerialRunController::runReturned, [&] { returned = true; });
+        if (viaContinue)
+            controller->continueClicked();
+        else
+            controller->runFileClicked();
+        QElapsedTimer t;
+        t.start();
+        while (!returned && t.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(c);
+        return returned;
+    }
+
+    // Command lines the controller received, without blank ones.
+    QStringList Received() const {
+        QStringList lines;
+        for (const QString& l : QString::fromStdString(sim->Received()).split('\r'))
+            if (!l.trimmed().isEmpty()) lines << l.trimmed();
+        return lines;
+    }
+
+    std::unique_ptr<TPtySimulator> sim;
+    TQZV qzv;
+    TScriptedMessageDialogs linkDialogs;
+    std::unique_ptr<Trizodu> rizodu;
+    std::unique_ptr<RizoduLink> link;
+    std::unique_ptr<FakePanel> panel;
+    RunSession session;
+    std::unique_ptr<SerialRunController> controller;
+};
+
+} // namespace
+
+TEST_F(SimStream, SmallJobStreamsToTheEnd) {
+    Start();
+    Load({"(small job)", "G21", "G1 X25.4 Y12.7 F600.5", "", "M3 S12000", "G1 X0 Y0", "M5", "M30"});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(session.okCount, 5); // M30 ends with the controller's end mark
+    EXPECT_EQ(session.errorCount, 0);
+    EXPECT_EQ(session.skipCount, 2);
+    EXPECT_EQ(session.runCount, 8);
+    const QStringList received = Received();
+    // Metric stays metric: the feed line gains the modal words of the job.
+    EXPECT_EQ(received.filter("F600"), QStringList({"G1 X25.4 Y12.7 G90 G21 F600"}));
+    EXPECT_FALSE(received.join('|').contains("G20 F600"));
+    EXPECT_GT(panel->highlighted.size(), 5);
+    EXPECT_GT(panel->refreshes, 2); // position refreshed while running
+    EXPECT_DOUBLE_EQ(rizodu->PositionInches().X, 0.0);
+}
+
+TEST_F(SimStream, ErrorUnsupportedAndUndefinedFeedReplies) {
+    TSimOptions options;
+    options.ErrorOn = "G4 P";
+    Start(options);
+    // A motion before any feed, an unsupported word, an error:20, then more.
+    Load({"G1 X1", "G1 X2 B3", "G4 P1", "G1 X3 F10", "G1 X4"});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(session.errorCount, 1); // only "Unsupported" counts
+    EXPECT_EQ(session.runCount, 5);
+    const QStringList received = Received();
+    EXPECT_TRUE(received.contains("G90 G20 F50")) << received.join('|').toStdString();
+    EXPECT_EQ(received.filter(QRegularExpression("^G1 X1( \\?)?$")).size(), 1); // not sent again
+    EXPECT_TRUE(received.filter("G1 X").last().startsWith("G1 X4")) << received.join('|').toStdString();
+    EXPECT_EQ(sim->Received().find('~'), std::string::npos); // nobody asked for a resume
+}
+
+TEST_F(SimStream, PauseContinueAndStopMidJob) {
+    Start();
+    QStringList job;
+    for (int i = 1; i <= 12; ++i)
+        job << QStringLiteral("G1 X%1 F100").arg(i);
+    Load(job);
+    panel->onDelay = [this] {
+        if (session.runModeOn && session.runCount == 4) controller->pauseClicked();
+    };
+    ASSERT_TRUE(Run());
+    panel->onDelay = nullptr;
+    EXPECT_EQ(session.runState, kRunPaused);
+    const int atPause = session.runCount;
+    EXPECT_LT(atPause, 12);
+    EXPECT_NE(sim->Received().find('!'), std::string::npos); // feed hold went out
+
+    panel->onDelay = [this] {
+        if (session.runModeOn && session.runCount == 8) controller->stopClicked();
+    };
+    ASSERT_TRUE(Run(true));
+    EXPECT_NE(sim->Received().find('~'), std::string::npos); // Continue resumed our hold
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_FALSE(session.runModeOn);
+    EXPECT_LT(session.runCount, 12);
+    EXPECT_GE(session.runCount, 8);
+}
+
+TEST_F(SimStream, LaserMessageLinesAreNotSent) {
+    Start();
+    Load({"($DLLaser job)", "G1 X1 F100", "M3 S100", "G1 X2", "($DLAll done)"});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_TRUE(session.laserOn);
+    ASSERT_EQ(panel->scripted.Shown.size(), 2);
+    EXPECT_EQ(panel->scripted.Shown[1].Text, "End of file message: All done");
+    EXPECT_EQ(QString::fromStdString(sim->Received()).count("$DL"), 0);
+    EXPECT_TRUE(Received().contains("$BVV"));
+}
+
+TEST_F(SimStream, RasterBlockWithDirectionChanges) {
+    Start();
+    Load({"$BH0AAAA", "$BH0AAAB", "$BH1BBBB", "$BH0CCCC", "$BH1DDDD", "G1 X0 F100"});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(session.runCount, 6);
+    EXPECT_EQ(session.okCount, 6);
+    const QStringList received = Received();
+    const QStringList data = received.filter("$BH");
+    EXPECT_EQ(data, QStringList({"$BH0AAAA", "$BH0AAAB", "$BH1BBBB", "$BH0CCCC", "$BH1DDDD"}));
+}
+
+TEST_F(SimStream, PortThatDisappearsStopsTheRunWithAMessage) {
+    Start();
+    QStringList job;
+    for (int i = 1; i <= 10; ++i)
+        job << QStringLiteral("G1 X%1 F100").arg(i);
+    Load(job);
+    panel->onDelay = [this] {
+        if (session.runCount == 3 && sim->Running()) sim->Vanish(); // unplugged mid-job
+    };
+    ASSERT_TRUE(Run(false, 8000)); // nothing hangs
+    EXPECT_NE(session.runState, kRunRunning);
+    EXPECT_FALSE(session.runModeOn);
+    EXPECT_LT(session.runCount, 10);
+    bool told = false;
+    for (const auto& shown : panel->scripted.Shown)
+        told = told || shown.Text.contains("Err! comport connection lost!") || shown.Text.contains("Comport");
+    EXPECT_TRUE(told);
+}
+
+TEST_F(SimStream, ClosingThePortKeepsTheControllerLineUp) {
+    Start();
+    // A device that comes with hang-up on close (as serial devices do) would
+    // drop DTR and reset the controller when the port is reopened after an
+    // error; the port turns that off.
+    const auto cflag = [this](bool setHangUp) {
+        const int fd = open(sim->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios tio{};
+        if (fd < 0 || tcgetattr(fd, &tio) != 0) ADD_FAILURE() << "cannot read the line settings";
+        if (setHangUp) {
+            tio.c_cflag |= HUPCL;
+            tcsetattr(fd, TCSANOW, &tio);
+        }
+        if (fd >= 0) close(fd);
+        return tio.c_cflag;
+    };
+    cflag(true);
+    ASSERT_TRUE(rizodu->comport().Reconnect());
+    EXPECT_EQ(cflag(false) & HUPCL, 0u);
+}

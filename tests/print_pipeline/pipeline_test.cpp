@@ -1,0 +1,353 @@
+#include "common/core/ManualDelayClock.h"
+#include "fake_host.h"
+#include "fixtures/gcode_lines.h"
+#include "fixtures/slicer_fixtures.h"
+#include "print3d/config/builtin_config_files.h"
+#include "print3d/pipeline/job_naming.h"
+#include "print3d/pipeline/qt_print_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace slicer_fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Pipeline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("print_pipeline_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path cfg = dir / "Posts.Cfg";
+        std::ofstream(cfg, std::ios::binary) << *print3d::builtinConfigResource("postCfg");
+        lx::InitDefaultPost(post);
+        ASSERT_TRUE(lx::LoadPost(post, "Kavrel3D", cfg));
+        values.walls = 2;
+        values.brim = 2;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    print3d::TablePart box(double x, double size, double height,
+                           const std::string& hint = "/models/box.stl") {
+        print3d::TablePart p;
+        p.model.meshes.push_back(boxMesh(x, 10, 0, x + size, 10 + size, height));
+        p.hint = hint;
+        return p;
+    }
+
+    fs::path dir;
+    lx::TVQPostProcessor post;
+    UserValues values;
+    FakeHost host;
+};
+
+TEST_F(Pipeline, NoModelsWritesNoFileAndFinishes) {
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({}, userPars(values), dir / "job.tap");
+    EXPECT_FALSE(fs::exists(dir / "job.tap"));
+    ASSERT_FALSE(host.texts.empty());
+    EXPECT_EQ(host.texts.back(), "Finished!" + std::string(22, ' '));
+    EXPECT_TRUE(host.goEnabled);
+    EXPECT_TRUE(host.editingEnabled);
+    EXPECT_EQ(host.progress, 0);
+    EXPECT_EQ(host.maxLayersShown, 2);
+}
+
+TEST_F(Pipeline, PrintWritesHeaderMovesAndFooter) {
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({box(10, 10, 2), box(30, 5, 1, "/m/other.stl")}, userPars(values), dir / "job.tap");
+    const auto lines = readLines(dir / "job.tap");
+    ASSERT_GT(lines.size(), 50u);
+    EXPECT_EQ(lines[0], "(Created 12:34:56 14/12/2026 from /models/box.stl)");
+    EXPECT_EQ(lines[1], " G21");
+    EXPECT_EQ(lines[2], " G90");
+    EXPECT_EQ(lines.back(), " M02");
+    for (const auto& line : lines)
+        EXPECT_EQ(dialectProblem(line), "") << line;
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    EXPECT_EQ(host.problems, std::vector<std::string>{"None"});
+    EXPECT_EQ(host.problemSelected, 0);
+    EXPECT_FALSE(host.editingWasEnabledDuringRun);
+    EXPECT_TRUE(host.editingEnabled);
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(pipeline.printOutput().size(), 2u);
+    EXPECT_EQ(pipeline.foundation().Brim.size(), 4u); // two rings around each part
+    EXPECT_EQ(pipeline.drawScale(), 40);
+    const auto has = [&](const std::string& t) {
+        return std::find(host.texts.begin(), host.texts.end(), t) != host.texts.end();
+    };
+    EXPECT_TRUE(has("Processing: 1/11"));
+    EXPECT_TRUE(has("Processing Boundaries: 1/11"));
+    EXPECT_TRUE(has("Optimizing. Please Wait..."));
+    EXPECT_TRUE(has("Posting GCode. Please Wait..."));
+    EXPECT_TRUE(has("Finished..."));
+    EXPECT_TRUE(post.AppendFile == false && pipeline.post().AppendFile);
+}
+
+TEST_F(Pipeline, InchUnitsWriteG20) {
+    values.inches = true;
+    values.nozzle = 0.016;
+    values.layer = 0.008;
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({box(10, 10, 1)}, userPars(values), dir / "job.tap");
+    EXPECT_EQ(readLines(dir / "job.tap").at(1), " G20");
+}
+
+TEST_F(Pipeline, ModelPathCannotInjectBlocks) {
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({box(10, 10, 1, "/m/a)\n G00 X999 (b\r.stl")}, userPars(values), dir / "job.tap");
+    const auto lines = readLines(dir / "job.tap");
+    EXPECT_EQ(lines.at(0), "(Created 12:34:56 14/12/2026 from /m/a G00 X999 b.stl)");
+    EXPECT_EQ(lines.at(1), " G21");
+    lx::TVQPostProcessor semicolon;
+    semicolon.CommentChar = ";";
+    EXPECT_EQ(print3d::CommentSafe("a;b)c\n", semicolon), "ab)c");
+}
+
+TEST_F(Pipeline, CancelLeavesNoFileAndTheNextRunStartsClear) {
+    print3d::TPrintPipeline pipeline(host, post);
+    host.onPump = [&](int n) {
+        if (n == 4) pipeline.requestCancel();
+    };
+    pipeline.DoPrintParts({box(10, 10, 3)}, userPars(values), dir / "job.tap");
+    EXPECT_FALSE(fs::exists(dir / "job.tap"));
+    EXPECT_FALSE(fs::exists(dir / "job.tap.partial"));
+    EXPECT_TRUE(host.goEnabled);
+    EXPECT_EQ(host.texts.back(), "Finished!" + std::string(22, ' '));
+
+    host.onPump = nullptr;
+    pipeline.DoPrintParts({box(10, 10, 3)}, userPars(values), dir / "job.tap");
+    EXPECT_TRUE(fs::exists(dir / "job.tap"));
+}
+
+TEST_F(Pipeline, FailedLayerIsListedAndNoJobIsWritten) {
+    host.failOutlineLayer = 3;
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({box(10, 10, 2)}, userPars(values), dir / "job.tap");
+    EXPECT_FALSE(fs::exists(dir / "job.tap"));
+    EXPECT_EQ(host.problems, std::vector<std::string>{"Layer 3"});
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.front(), "Unrecoverable Error processing Layer: 3");
+    EXPECT_TRUE(pipeline.layerErrors() == host.problems);
+}
+
+TEST_F(Pipeline, UnusableLayerOrNozzleIsRefusedBeforeSlicing) {
+    UserValues thin = values;
+    thin.layer = 0.01; // rounds to 0 units at 40 per millimetre
+    UserValues noNozzle = values;
+    noNozzle.nozzle = 0;
+    for (const UserValues& v : {thin, noNozzle}) {
+        FakeHost h;
+        print3d::TPrintPipeline pipeline(h, post);
+        pipeline.DoPrintParts({box(10, 10, 2)}, userPars(v), dir / "job.tap");
+        EXPECT_FALSE(fs::exists(dir / "job.tap"));
+        ASSERT_EQ(h.errors.size(), 1u);
+        EXPECT_NE(h.errors[0].find(v.nozzle == 0 ? "nozzle" : "layer thickness"), std::string::npos);
+        EXPECT_TRUE(h.goEnabled);
+        EXPECT_TRUE(pipeline.printOutput().empty());
+    }
+}
+
+TEST_F(Pipeline, ExtentsAreTakenFreshAtEveryPrint) {
+    lx::TVQLXParameters pars = userPars(values);
+    pars.AllExtsI = {}; // as left before a model was dragged away
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({box(100, 10, 2)}, pars, dir / "job.tap");
+    bool fillAtModel = false;
+    for (const auto& layer : pipeline.printOutput().at(0).GFillI)
+        for (const auto& r : layer)
+            fillAtModel = fillAtModel || r.Box.xmin > 4000;
+    EXPECT_TRUE(fillAtModel);
+}
+
+TEST(TableExtents, EmptyTableAndOneModel) {
+    lx::TVQLXParameters pars = userPars({});
+    pars.AllExtsI.xmax = 99;
+    print3d::SetLXExtentsCube({}, pars);
+    EXPECT_EQ(pars.AllExtsI, lx::TLXExtentsInt{});
+    EXPECT_EQ(pars.MaxLayers, 2);
+    EXPECT_EQ(pars.StartL, 1);
+    EXPECT_EQ(pars.EndL, 2);
+    EXPECT_EQ(pars.Heights.RapidHeight, 0);
+
+    print3d::TablePart p;
+    p.model.meshes.push_back(boxMesh(0, 0, 0, 10, 5, 3));
+    p.model.absolutePosition = {5, 5, 0};
+    print3d::SetLXExtentsCube({p}, pars);
+    EXPECT_EQ(pars.AllExtsI.xmin, 200);
+    EXPECT_EQ(pars.AllExtsI.xmax, 600);
+    EXPECT_EQ(pars.AllExtsI.ymax, 400);
+    EXPECT_EQ(pars.AllExtsI.zmax, 120);
+    EXPECT_EQ(pars.AllExtsI.Width, 400);
+    EXPECT_EQ(pars.AllExtsI.Height, 200);
+    EXPECT_EQ(pars.Heights.RapidHeight, 320);
+    EXPECT_EQ(pars.MaxLayers, 16); // floor(120 / 8 + 1)
+}
+
+TEST(JobNaming, DetailFileUsesStemAndSuffix) {
+    EXPECT_EQ(print3d::DetailFileName("/a/part.tap"), fs::path("/a/part_detail.tap"));
+    EXPECT_EQ(print3d::DetailFileName("/a.b/part"), fs::path("/a.b/part_detail"));
+    EXPECT_EQ(print3d::DetailFileName("x.gcode"), fs::path("x_detail.gcode"));
+    EXPECT_EQ(print3d::UnitsLine(1.0), " G21");
+    EXPECT_EQ(print3d::UnitsLine(25.4), " G20");
+}
+
+// A plate with a one-layer detail on it: one head prints two files.
+lx::TVQModel detailModel(const lx::TVQLXParameters& pars) {
+    lx::TVQModel d;
+    lx::TVQRegionArrayInt regions{lx::TVQRegionInt{}};
+    lx::TVQEntityArrayInt ents;
+    const int32_t pts[5][2] = {{560, 560}, {840, 560}, {840, 840}, {560, 840}, {560, 560}};
+    for (int i = 0; i < 4; ++i) {
+        lx::TVQEntityInt e;
+        e.X = pts[i][0];
+        e.Y = pts[i][1];
+        e.X2 = pts[i + 1][0];
+        e.Y2 = pts[i + 1][1];
+        ents.push_back(e);
+    }
+    lx::TVQRegionArrayInt chained;
+    lx::LXIChainEntities(ents, chained, 0);
+    d.StartL = d.EndL = 1;
+    d.Outlines.resize(2);
+    lx::LXProcessModelOutlines(d.Outlines[1], chained);
+    d.FillSpecs.assign(3, {true, pars.DefFillStyle, pars.DefFillDensity});
+    return d;
+}
+
+TEST_F(Pipeline, SpecialPrintWritesDetailAndPlateFiles) {
+    const lx::TVQLXParameters pars = userPars(values);
+    print3d::TableParts parts{box(10, 15, 2)};
+    parts[0].model.rotationDegrees.y = 0;
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintSpecial(parts, detailModel(pars), pars, 1, dir / "part.tap");
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    ASSERT_TRUE(fs::exists(dir / "part_detail.tap"));
+    ASSERT_TRUE(fs::exists(dir / "part.tap"));
+    EXPECT_EQ(parts[0].model.rotationDegrees.y, 0);
+    EXPECT_TRUE(host.goSpecialEnabled);
+    EXPECT_EQ(host.texts.back(), "Finished...");
+    // The plate, turned face down, is still sliced from the table up.
+    ASSERT_GE(pipeline.printOutput().size(), 2u);
+    EXPECT_FALSE(pipeline.printOutput()[1].GPerimetersI.at(5).empty());
+    for (const auto& file : {dir / "part_detail.tap", dir / "part.tap"})
+        for (const auto& line : readLines(file))
+            EXPECT_EQ(dialectProblem(line), "") << line;
+
+    lx::TVQLXParameters twoHeads = pars;
+    twoHeads.PrintStyle = 1;
+    fs::remove(dir / "part.tap");
+    fs::remove(dir / "part_detail.tap");
+    pipeline.DoPrintSpecial(parts, detailModel(pars), twoHeads, 1, dir / "part.tap");
+    EXPECT_TRUE(fs::exists(dir / "part.tap"));
+    EXPECT_FALSE(fs::exists(dir / "part_detail.tap"));
+}
+
+TEST_F(Pipeline, AlignPatternStartsClean) {
+    print3d::TPrintPipeline pipeline(host, post);
+    values.foundation = true;
+    pipeline.DoPrintParts({box(10, 10, 2)}, userPars(values), dir / "job.tap");
+    ASSERT_FALSE(pipeline.foundation().FoundBaseRegs.empty());
+
+    pipeline.DoPrintAlignPattern(userPars(values), dir / "align.dnc", true, 1);
+    EXPECT_TRUE(pipeline.foundation().FoundBaseRegs.empty());
+    EXPECT_TRUE(pipeline.foundation().Brim.empty());
+    ASSERT_EQ(pipeline.printOutput().size(), 1u);
+    EXPECT_EQ(pipeline.toolRegions().size(), 4u * 19);
+    const auto lines = readLines(dir / "align.dnc");
+    EXPECT_EQ(lines.at(0), "(Align Pattern Created 12:34:56 14/12/2026)");
+    EXPECT_EQ(lines.at(1), " G21");
+    EXPECT_FALSE(pipeline.post().AppendFile);
+    bool headB = false;
+    double z = 0;
+    for (const auto& line : lines) {
+        EXPECT_EQ(dialectProblem(line), "") << line;
+        const Block b = parseBlock(line);
+        headB = headB || b.words.count('B');
+        if (b.words.count('Z')) z = std::max(z, b.words.at('Z'));
+    }
+    EXPECT_TRUE(headB);
+    EXPECT_NEAR(z, 4 * 0.2, 1e-9);
+
+    FakeHost h2;
+    print3d::TPrintPipeline single(h2, post);
+    single.DoPrintAlignPattern(userPars(values), dir / "align0.dnc", false, 0);
+    EXPECT_EQ(single.toolRegions().size(), 2u * 19);
+}
+
+} // namespace
+
+namespace {
+
+struct WindowHost : print3d::TQtPrintHost {
+    using TQtPrintHost::TQtPrintHost;
+    void setProgressText(const std::string&) override {}
+    void setProgress(int) override {}
+    void setBusyCursor(bool) override {}
+    void showError(const std::string&) override {}
+    void clearLayerViews() override {}
+    void showLayerRange(print3d::LayerView, int, int) override {}
+    void displayMaxLayers(const lx::TVQLXParameters&) override {}
+    void setProblemLayers(const std::vector<std::string>&, int) override {}
+    void setGoEnabled(bool) override {}
+    void setGoSpecialEnabled(bool) override {}
+    void setModelEditingEnabled(bool) override {}
+    void showScene() override {}
+};
+
+TEST(QtPrintHost, DelaysInFineSlicesAndPumps) {
+    TManualDelayClock clock;
+    WindowHost host(clock);
+    host.delay(5);
+    EXPECT_GE(clock.SleptTotal(), 5u);
+    for (auto slice : clock.Slices)
+        EXPECT_LE(slice, 2u);
+    const int pumps = clock.Pumps;
+    EXPECT_GT(pumps, 0);
+    host.processMessages();
+    EXPECT_EQ(clock.Pumps, pumps + 1);
+    EXPECT_FALSE(host.timeAndDate().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Damaged meshes (overlapping bodies, a missing facet, doubled facets,
+// loose, crossing and flat triangles) still give a job whose every line
+// keeps to the dialect.
+TEST_F(Pipeline, TriangleSoupStillGivesAValidJob) {
+    print3d::TablePart soup;
+    print3d::Mesh& m = soup.model.meshes.emplace_back(boxMesh(2, 2, 0, 12, 12, 4));
+    m.indices.erase(m.indices.begin() + 15, m.indices.begin() + 18);
+    append(m, boxMesh(8, 8, 0, 18, 14, 3));
+    append(m, boxMesh(8, 8, 0, 18, 14, 3));
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) % 20000) / 1000.0f; // 0 .. 20 mm
+    };
+    for (int t = 0; t < 300; ++t) {
+        const print3d::Vec3f a{next(), next(), next() / 4}, b{next(), next(), next() / 4};
+        const print3d::Vec3f c =
+            t % 10 == 0 ? print3d::Vec3f{a.x + 1, a.y, a.z} : print3d::Vec3f{next(), next(), next() / 4};
+        m.addTriangle(a, b, c);
+    }
+    values.supports = true;
+    values.bridging = true;
+    values.foundation = true;
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({soup}, userPars(values), dir / "soup.tap");
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    ASSERT_GT(readLines(dir / "soup.tap").size(), 20u);
+    for (const auto& line : readLines(dir / "soup.tap"))
+        EXPECT_EQ(dialectProblem(line), "") << line;
+}
+
+} // namespace

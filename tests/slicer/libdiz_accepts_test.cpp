@@ -1,0 +1,95 @@
+// A sliced job fed to the motion library through its C interface, line by
+// line, as a host program would.
+
+#include "diz.h"
+#include "fixtures/gcode_lines.h"
+#include "fixtures/slicer_fixtures.h"
+#include "print3d/config/builtin_config_files.h"
+#include "print3d/pipeline/print_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace slicer_fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoWindow : print3d::PrintHost {
+    void setProgressText(const std::string&) override {}
+    void setProgress(int) override {}
+    void processMessages() override {}
+    void delay(int) override {}
+    void setBusyCursor(bool) override {}
+    void showError(const std::string& m) override { ADD_FAILURE() << m; }
+    void clearLayerViews() override {}
+    void showLayerRange(print3d::LayerView, int, int) override {}
+    void displayMaxLayers(const lx::TVQLXParameters&) override {}
+    void setProblemLayers(const std::vector<std::string>&, int) override {}
+    void setGoEnabled(bool) override {}
+    void setGoSpecialEnabled(bool) override {}
+    void setModelEditingEnabled(bool) override {}
+    void showScene() override {}
+    std::string timeAndDate() override { return "07:00:00 14/12/2026"; }
+};
+
+// A printer-sized machine: six axes, the last three the extruders.
+TConfigurationStructure printerConfig() {
+    TConfigurationStructure c;
+    std::memset(&c, 0, sizeof c);
+    c.Max3DVelocityMMSec = 100;
+    c.Max3DAccelerationMMSecSec = 500;
+    c.JogAcceleration = 500;
+    c.PauseAccelerationInSecondsToDecelerateOneHundredPercent = 0.5;
+    c.NumberOfAxes = 6;
+    for (int i = 0; i < 6; ++i) {
+        c.StepsPerMM[i] = 200;
+        c.MaxVelocityMM[i] = 100;
+        c.MaxAccelerationMM[i] = 500;
+        c.MaxAccelerationMMJog[i] = 500;
+        c.SoftLimMinMM[i] = -1000;
+        c.SoftLimMaxMM[i] = 100000;
+    }
+    return c;
+}
+
+TEST(LibDizAccepts, EveryLineOfASlicedJob) {
+    const fs::path dir = fs::temp_directory_path() / "slicer_libdiz";
+    fs::create_directories(dir);
+    std::ofstream(dir / "Posts.Cfg", std::ios::binary) << *print3d::builtinConfigResource("postCfg");
+    lx::TVQPostProcessor post;
+    lx::InitDefaultPost(post);
+    ASSERT_TRUE(lx::LoadPost(post, "Kavrel3D", dir / "Posts.Cfg"));
+
+    UserValues v;
+    v.retraction = v.protraction = 1;
+    v.brim = 2;
+    v.foundation = true;
+    v.supports = true;
+    print3d::TablePart part;
+    part.model.meshes.push_back(boxMesh(14, 14, 0, 16, 16, 2));
+    append(part.model.meshes.back(), boxMesh(10, 10, 2, 20, 20, 3));
+    part.hint = "/models/t.stl";
+    NoWindow host;
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintParts({part}, userPars(v), dir / "job.tap");
+    const auto lines = readLines(dir / "job.tap");
+    ASSERT_GT(lines.size(), 100u);
+
+    ASSERT_EQ(DIZInit(), 0);
+    const TConfigurationStructure config = printerConfig();
+    ASSERT_EQ(CNCAPIInit(&config), 0);
+    ASSERT_EQ(DIZSetTrajectoryPlanner(1, 0), 0);
+    ASSERT_EQ(DIZInitInterpreter(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::u16string block(lines[i].begin(), lines[i].end());
+        ASSERT_EQ(DIZProcessBlock(block.c_str(), 3, static_cast<int32_t>(i) + 1), 0)
+            << "line " << i + 1 << ": " << lines[i];
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
