@@ -1,5 +1,7 @@
 #include "diz/core/segment_queue.h"
 
+#include <cmath>
+
 namespace diz {
 
 namespace {
@@ -61,11 +63,20 @@ PmCartesian lineDirection(const PmLine& line) {
     return d;
 }
 
+// The true tangent of the arc at `angle`, rise and spiral growth included:
+// a steep helix turns far less in space than its plane projection suggests.
 PmCartesian arcDirection(const PmCircle& circle, double angle) {
-    PmPose p;
-    pmCirclePointAt(circle, angle, &p);
+    if (circle.angle == 0.0 || circle.radius <= 0.0) return {};
+    const PmCartesian radial =
+        pmAdd(pmScale(circle.rTan, std::cos(angle)), pmScale(circle.rPerp, std::sin(angle)));
+    const PmCartesian around =
+        pmAdd(pmScale(circle.rTan, -std::sin(angle)), pmScale(circle.rPerp, std::cos(angle)));
+    const double k = angle / circle.angle;
+    PmCartesian tangent = pmScale(around, 1.0 + k * circle.spiral / circle.radius);
+    tangent = pmAdd(tangent, pmScale(radial, circle.spiral / (circle.angle * circle.radius)));
+    tangent = pmAdd(tangent, pmScale(circle.rHelix, 1.0 / circle.angle));
     PmCartesian d;
-    if (pmNormalize(pmCross(circle.normal, pmSub(p.tran, circle.center)), &d) != PM_OK) return {};
+    if (pmNormalize(tangent, &d) != PM_OK) return {};
     return d;
 }
 

@@ -10,7 +10,7 @@
 
 namespace diz {
 
-// Results of tpAddNMLCommand and LastResult.
+// Results of tpAddNMLCommand (LastResult also carries driver results).
 enum TPAddResult : int32_t {
     tpOk = 0,
     tpRefused = -1,

@@ -120,6 +120,11 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     // Fast enough to blend, slow enough for the next segment to take over.
     double blendVel = std::sqrt(nexttc.target / nexttc.maxaccel) * nexttc.maxaccel;
     blendVel = std::min(blendVel, nexttc.reqvel * nexttc.feed_override);
+    // Nor faster than the next segment may go itself, or the pair would slow
+    // down at both segments' rates once the current one has finished.
+    blendVel = std::min(blendVel, nexttc.maxvel);
+    if (nexttc.motion_type == tcPlannedArc)
+        blendVel = std::min(blendVel, std::sqrt(nexttc.maxaccel * nexttc.coords.circle.xyz.radius));
     if (tc.maxaccel < nexttc.maxaccel) blendVel *= tc.maxaccel / nexttc.maxaccel;
     tc.blend_vel = blendVel;
     if (tc.tolerance == 0) return;
@@ -200,7 +205,13 @@ int32_t TEMCTrajPlannerNew::tpRunCycle() {
 
     double velocity;
     if (nexttc && (tc->blending || (primary.finalDeceleration && primary.velocity < tc->blend_vel))) {
-        tc->blending = 1;
+        if (!tc->blending) {
+            // The pair moves no faster than the blend velocity: the cycle
+            // before may have been up to one step above it, and the next
+            // segment's length leaves no room for more.
+            tc->vel_at_blend_start = std::min(tc->vel_at_blend_start, tc->blend_vel);
+            tc->blending = 1;
+        }
         const TC_STRUCT& leading = tc->currentvel > nexttc->currentvel ? *tc : *nexttc;
         fTP.motionType = leading.canon_motion_type;
         fTP.distance_to_go = leading.target - leading.progress;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "planner_fixture.h"
@@ -46,25 +47,32 @@ struct Move {
     bool isArc = false;
     PmCartesian from, to;
     PmCircle circle;
+    std::vector<PmCartesian> samples; // along an arc, every 0.2 mm or finer
+    double step = 0;                  // angle between samples
 
     PmCartesian at(double phi) const {
         PmPose p;
         pmCirclePointAt(circle, phi, &p);
         return p.tran;
     }
+    void sample() {
+        const int n = std::max(32, static_cast<int>(circle.angle * circle.radius / 0.2));
+        step = circle.angle / n;
+        for (int i = 0; i <= n; ++i)
+            samples.push_back(at(step * i));
+    }
     double distance(const PmCartesian& p) const {
         if (!isArc) return distanceToSegment(p, from, to);
-        // Coarse samples find the nearest stretch, a ternary search refines it.
-        const int n = std::max(32, static_cast<int>(circle.angle * circle.radius / 0.2));
-        const double step = circle.angle / n;
-        int bestI = 0;
+        // The nearest sample finds the stretch, a ternary search refines it.
+        size_t bestI = 0;
         double best = 1e300;
-        for (int i = 0; i <= n; ++i) {
-            const double d = pmDistance(p, at(step * i));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const double d = pmDistance(p, samples[i]);
             if (d < best) best = d, bestI = i;
         }
-        double lo = std::max(0.0, step * (bestI - 1)), hi = std::min(circle.angle, step * (bestI + 1));
-        for (int k = 0; k < 60; ++k) {
+        double lo = std::max(0.0, step * (static_cast<double>(bestI) - 1));
+        double hi = std::min(circle.angle, step * (static_cast<double>(bestI) + 1));
+        for (int k = 0; k < 40; ++k) {
             const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
             if (pmDistance(p, at(m1)) < pmDistance(p, at(m2)))
                 hi = m2;
@@ -93,6 +101,7 @@ struct PathModel {
                     s.tran = m.from;
                     e.tran = m.to;
                     pmCircleSetup(&m.circle, s, e, c.Center, c.Normal, c.Turn);
+                    m.sample();
                 }
                 at = c.EndPos.tran;
             }
@@ -176,6 +185,38 @@ std::vector<JobCase> jobCases() {
                          }
                      },
                      0.01});
+    // Mixed programs of lines, arcs and helices from 3 um to 30 mm, with
+    // random feeds, accelerations and turns.
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        cases.push_back({"random " + std::to_string(seed),
+                         [seed](Program& p) {
+                             std::mt19937 rng(seed);
+                             std::uniform_real_distribution<double> u(-1, 1);
+                             double x = 0, y = 0, z = 0;
+                             p.feed = 10 + 60 * (u(rng) + 1) / 2;
+                             p.accel = 100 + 900 * (u(rng) + 1) / 2;
+                             if (seed % 3 == 0) p.mode(2, 0.05);
+                             for (int i = 0; i < 60; ++i) {
+                                 const double len = std::pow(10.0, 2 * u(rng) - 0.5);
+                                 if (u(rng) > 0.2) {
+                                     x += len * u(rng);
+                                     y += len * u(rng);
+                                     z += 0.1 * len * u(rng);
+                                     p.line({x, y, z});
+                                 } else {
+                                     const double cx = x + len * u(rng), cy = y + len * u(rng);
+                                     const double r = std::hypot(x - cx, y - cy);
+                                     const double ang = 3 * u(rng);
+                                     const double a0 = std::atan2(y - cy, x - cx);
+                                     x = cx + r * std::cos(a0 + ang);
+                                     y = cy + r * std::sin(a0 + ang);
+                                     z += 0.2 * u(rng);
+                                     p.arc({x, y, z}, pt(cx, cy), {0, 0, ang > 0 ? 1.0 : -1.0}, 0);
+                                 }
+                             }
+                         },
+                         seed % 3 == 0 ? 0.05 : 0.1});
+    }
     return cases;
 }
 
@@ -205,9 +246,7 @@ TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
     p.line({20, 0, 0});
     p.line({20, 20, 0});
     rig.runAndDrain(p);
-    // The first line blends with halved acceleration; 90 degrees gives theta
-    // 45. Blending starts in the cycle that drops below the limit, so the
-    // combined velocity may exceed it by that one cycle's deceleration.
+    // The first line blends with halved acceleration; 90 degrees gives theta 45.
     const double a = 0.95 * 500 / 2;
     const double limit = 2 * std::sqrt(a * 0.1 / std::cos(pi / 4));
     int blendCycles = 0;
@@ -218,7 +257,7 @@ TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
         fastestInBlend = std::max(fastestInBlend, c.EndPos.vel);
     }
     EXPECT_GT(blendCycles, 10);
-    EXPECT_LE(fastestInBlend, limit + a * T + 1e-9);
+    EXPECT_LE(fastestInBlend, limit + 1e-9);
     EXPECT_GT(fastestInBlend, limit / 2);
 }
 

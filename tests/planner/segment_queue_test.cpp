@@ -159,14 +159,31 @@ TEST(SegmentQueue, ArcPositionAndDirections) {
     EXPECT_NEAR(p.tran.y, 10 / std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(p.tran.z, 1, 1e-9);
 
+    // The true tangent: 10 mm per radian around, 2 mm per quarter turn up.
+    const double rise = 2 / (std::numbers::pi / 2), norm = std::hypot(10.0, rise);
     const PmCartesian s = tcStartDirection(tc), e = tcEndDirection(tc);
-    EXPECT_NEAR(s.y, 1, 1e-12);
-    EXPECT_NEAR(e.x, -1, 1e-12);
+    EXPECT_NEAR(s.x, 0, 1e-12);
+    EXPECT_NEAR(s.y, 10 / norm, 1e-12);
+    EXPECT_NEAR(s.z, rise / norm, 1e-12);
+    EXPECT_NEAR(e.x, -10 / norm, 1e-12);
+    EXPECT_NEAR(e.z, rise / norm, 1e-12);
 
     tc.progress = tc.target;
     p = tcPosition(tc);
     EXPECT_EQ(p.tran.y, 10);
     EXPECT_EQ(p.tran.z, 2);
+}
+
+TEST(SegmentQueue, SpiralDirectionFollowsTheGrowingRadius) {
+    TC_STRUCT tc;
+    tc.motion_type = tcPlannedArc;
+    // Half a turn from radius 10 out to 12: 2 mm outwards over pi radians.
+    ASSERT_EQ(pmCircleSetup(&tc.coords.circle.xyz, at(10, 0, 0), at(-12, 0, 0), {0, 0, 0}, {0, 0, 1}, 0),
+              PM_OK);
+    const PmCartesian s = tcStartDirection(tc);
+    const double outward = 2 / std::numbers::pi;
+    EXPECT_NEAR(s.x, outward / std::hypot(10.0, outward), 1e-12);
+    EXPECT_NEAR(s.y, 10 / std::hypot(10.0, outward), 1e-12);
 }
 
 TEST(SegmentQueue, LineWithoutTravelHasNoDirection) {
