@@ -5,6 +5,7 @@
 #include "diz/core/hardware.h"
 #include "diz/core/machine_definition.h"
 #include "diz/core/nml_codes.h"
+#include "diz/core/nml_interface.h"
 
 namespace diz {
 
@@ -96,7 +97,9 @@ int32_t TEMCTrajPlannerNew::ProcessNMLCommand(const TNMLCommand& NML) {
     } else {
         const int32_t added = tpAddNMLCommand(NML);
         const int32_t ran = RunBuffer();
-        result = added != tpOk ? added : ran;
+        // Callers get interface codes: a move to where the machine already is
+        // is no error, a segment the planner cannot run is out of range.
+        result = (added == tpOk || added == tpNothingToMove) ? ran : ResultRefused;
     }
     // The mode applies once, here: queued segments keep the blend settings
     // they were queued with.

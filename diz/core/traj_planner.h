@@ -15,6 +15,7 @@ enum TPAddResult : int32_t {
     tpOk = 0,
     tpRefused = -1,
     tpQueueFull = -2,
+    tpNothingToMove = -3, // a line shorter than the planner resolves: not queued, not an error
 };
 
 // Results of tpRunCycle besides the item kinds 4 to 10.

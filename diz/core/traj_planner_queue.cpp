@@ -74,7 +74,7 @@ int32_t TEMCTrajPlannerNew::queueLine(const TNMLCommand& NML, int kind, double a
     else
         tc.target = line.abc.tmag;
     if (std::fabs(tc.target) < MinLineLength && kind != tcAxisPosition && kind != tcAxisPositionSilent)
-        return tpRefused;
+        return tpNothingToMove;
 
     tc.progress = 0;
     tc.reqvel = NML.FeedMMSec;

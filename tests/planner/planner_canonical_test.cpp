@@ -84,8 +84,17 @@ TEST(PlannerCanonical, RefusalReachesTheCaller) {
     rig.layer.SET_FEED_RATE(1800, rig.next());
     TNMLid other = rig.next();
     other.ComOptions = coQueued; // an arc that is not part of a file job
-    EXPECT_EQ(rig.layer.ARC_FEED(10, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, other), tpRefused);
-    EXPECT_EQ(rig.planner.LastResult(), tpRefused);
+    EXPECT_EQ(rig.layer.ARC_FEED(10, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, other), ResultRefused);
+    EXPECT_EQ(rig.planner.LastResult(), ResultRefused);
+}
+
+TEST(PlannerCanonical, MoveShorterThanThePlannerResolvesIsNoError) {
+    CanonicalRig rig;
+    rig.layer.SET_FEED_RATE(1800, rig.next());
+    EXPECT_EQ(rig.layer.STRAIGHT_FEED(0, 0, 0, 0, 0, 0, 0, 0, 0, rig.next()), 0);
+    EXPECT_EQ(rig.layer.STRAIGHT_FEED(5e-5, 0, 0, 0, 0, 0, 0, 0, 0, rig.next()), 0);
+    EXPECT_EQ(rig.planner.LastResult(), 0);
+    EXPECT_EQ(rig.planner.QueueLength(), 0);
 }
 
 TEST(PlannerCanonical, GCodeProgramGivesAnObedientPositionStream) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "diz/core/nml_interface.h"
 #include "planner_fixture.h"
 
 using namespace planner_test;
@@ -204,10 +205,6 @@ TEST(PlannerDispatch, RefusalsAreReportedAndNothingIsQueued) {
          [](Program& p) {
              p.arc({0, 10, 0}, {0, 0, 0}).FeedMMSec = 0;
          }},
-        {"line shorter than 1e-4",
-         [](Program& p) {
-             p.line({5e-5, 0, 0});
-         }},
         {"arc without radius",
          [](Program& p) {
              p.arc({1, 1, 0}, {0, 0, 0});
@@ -234,8 +231,8 @@ TEST(PlannerDispatch, RefusalsAreReportedAndNothingIsQueued) {
         rig.planner.SetFlushBuffer(false);
         Program p;
         k.build(p);
-        EXPECT_EQ(rig.planner.ProcessNMLCommand(p.commands[0]), tpRefused) << k.what;
-        EXPECT_EQ(rig.planner.LastResult(), tpRefused) << k.what;
+        EXPECT_EQ(rig.planner.ProcessNMLCommand(p.commands[0]), ResultRefused) << k.what;
+        EXPECT_EQ(rig.planner.LastResult(), ResultRefused) << k.what;
         EXPECT_EQ(rig.planner.QueueLength(), 0) << k.what;
         rig.planner.DrainBuffer(); // must come back
         EXPECT_TRUE(rig.driver.sent.empty()) << k.what;
