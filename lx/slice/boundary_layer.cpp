@@ -71,6 +71,11 @@ void LXProcessBoundaryLayer(TBoundaryModel& bmodel, TVQModelOutput& output, TCli
         }
     }
 
+    // A layer's outline moves by a unit or so against its neighbours' on
+    // curved sides, which leaves skin slivers along the innermost wall.
+    // Parts of the skin narrower than a line cannot be printed: drop them.
+    solid = clip::opening(solid, step / 2);
+
     TVQRegionArrayInt& fills = at(output.GFillI, i);
     fills.clear();
     TPaths sparseLines;

@@ -105,6 +105,23 @@ TEST(Fill, SkinsAreSolidAndTheCoreFollowsTheFillDensity) {
     }
 }
 
+// The cut outline of a round upright side moves by a unit or so from layer
+// to layer; that must not leave slivers of skin (dabs of solid fill) along
+// the wall between the bottom and top skins.
+TEST(Fill, UprightRoundSideGetsNoSkinSlivers) {
+    const SliceRun run = sliceMesh(cylinderMesh(20, 20, 8, 5, 48), userPars(boxValues()));
+    const int32_t sparse = 48;
+    for (int32_t layer = 5; layer <= 20; ++layer) {
+        const auto& fill = run.output.GFillI[size_t(layer)];
+        ASSERT_FALSE(fill.empty()) << layer;
+        const bool horizontal = layer % 2 == 1;
+        const auto r = rows(fill, horizontal);
+        const std::vector<int64_t> v(r.begin(), r.end());
+        for (size_t i = 1; i < v.size(); ++i)
+            EXPECT_EQ(v[i] - v[i - 1], sparse) << "layer " << layer;
+    }
+}
+
 TEST(Fill, StylesNoneAndSolid) {
     UserValues v = boxValues();
     v.fillStyle = 0;
