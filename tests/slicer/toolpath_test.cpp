@@ -261,6 +261,35 @@ TEST(Brim, RingsLieOutsideTheFirstLayer) {
     EXPECT_TRUE(f.Brim.empty());
 }
 
+// Supports on the first layer are part of what the brim goes around: its
+// rings must not be laid over the support lines.
+TEST(Brim, GoesAroundFirstLayerSupportsNotOverThem) {
+    UserValues v = boxValues();
+    v.brim = 3;
+    v.supports = true;
+    const SliceRun run = sliceMesh(sphereMesh(20, 20, 10, 48, 24), userPars(v));
+    lx::TBoundaryModelArray models{run.bmodel};
+    lx::TVQPrintFoundation f;
+    lx::LXProcessBrim(models, f, run.pars);
+    ASSERT_EQ(f.Brim.size(), 3u);
+    const double step = run.pars.StepOffsetI;
+    const auto near = [](const lx::TVQEntityInt& e, double x, double y) {
+        const double dx = e.X2 - e.X, dy = e.Y2 - e.Y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - e.X) * dx + (y - e.Y) * dy) / len2, 0.0, 1.0) : 0;
+        return std::hypot(e.X + t * dx - x, e.Y + t * dy - y);
+    };
+    int supportPoints = 0;
+    for (const auto* regions : {&run.output.GSupportI[1], &run.output.GSupportPillarI[1]})
+        for (const auto& r : *regions)
+            for (const auto& s : r.Entities) {
+                ++supportPoints;
+                for (const auto& ring : f.Brim)
+                    for (const auto& e : ring.Entities)
+                        ASSERT_GE(near(e, s.X, s.Y), step * 0.9) << s.X << "," << s.Y;
+            }
+    EXPECT_GT(supportPoints, 20);
+}
+
 TEST(Foundation, LiesUnderTheFirstLayerAndCoversTheFootprint) {
     UserValues v = boxValues();
     v.foundation = true;
