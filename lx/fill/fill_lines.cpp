@@ -50,6 +50,61 @@ TPaths clipOrdered(const TPaths& mesh, const TPaths& area) {
 
 namespace {
 
+double distance2(const TIntPoint& a, const TIntPoint& b) {
+    const double dx = double(a.X - b.X), dy = double(a.Y - b.Y);
+    return dx * dx + dy * dy;
+}
+
+// Takes the pieces, row after row, always on to the nearest end of a piece
+// not yet printed, looking first in the rows next to the current one. In a
+// ring or a U the head then works down one side and back up the other
+// instead of crossing the area on every row.
+TPaths chainRows(std::vector<TPaths>& rows, double spacing) {
+    constexpr size_t kNear = 2;
+    size_t left = 0;
+    for (const TPaths& row : rows)
+        left += row.size();
+    std::vector<std::vector<bool>> used(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        used[k].assign(rows[k].size(), false);
+
+    TPaths out;
+    out.reserve(left);
+    size_t row = 0;
+    TIntPoint at = rows.empty() ? TIntPoint{} : rows.front().front().front();
+    const double nearEnough = (kNear * spacing) * (kNear * spacing);
+    while (left > 0) {
+        size_t bestRow = rows.size(), bestPiece = 0;
+        bool flip = false;
+        double best = 0;
+        auto consider = [&](size_t k) {
+            for (size_t p = 0; p < rows[k].size(); ++p) {
+                if (used[k][p]) continue;
+                const double a = distance2(rows[k][p].front(), at), b = distance2(rows[k][p].back(), at);
+                if (bestRow == rows.size() || std::min(a, b) < best) {
+                    bestRow = k;
+                    bestPiece = p;
+                    flip = b < a;
+                    best = std::min(a, b);
+                }
+            }
+        };
+        for (size_t k = row > kNear ? row - kNear : 0; k < rows.size() && k <= row + kNear; ++k)
+            consider(k);
+        if (bestRow == rows.size() || best > nearEnough)
+            for (size_t k = 0; k < rows.size(); ++k)
+                consider(k);
+        TPath piece = std::move(rows[bestRow][bestPiece]);
+        used[bestRow][bestPiece] = true;
+        if (flip) std::reverse(piece.begin(), piece.end());
+        at = piece.back();
+        row = bestRow;
+        out.push_back(std::move(piece));
+        --left;
+    }
+    return out;
+}
+
 // Lines are cut by a scanline pass rather than a general clipper: every
 // edge of the area marks where it crosses each mesh line it spans, and a
 // line is inside where the edges' winding around it is not zero. Vertices
@@ -92,8 +147,8 @@ TPaths clipIsland(const TPaths& mesh, const TPaths& area) {
         }
     }
 
-    TPaths out;
-    bool reversed = false;
+    std::vector<TPaths> rows;
+    rows.reserve(offsets.size());
     for (size_t k = 0; k < offsets.size(); ++k) {
         auto& row = crossings[k];
         if (row.size() < 2) continue;
@@ -115,17 +170,10 @@ TPaths clipIsland(const TPaths& mesh, const TPaths& area) {
                 if (piece[0] != piece[1]) pieces.push_back(std::move(piece));
             }
         }
-        if (pieces.empty()) continue;
-        if (reversed) {
-            std::reverse(pieces.begin(), pieces.end());
-            for (TPath& piece : pieces)
-                std::reverse(piece.begin(), piece.end());
-        }
-        for (TPath& piece : pieces)
-            out.push_back(std::move(piece));
-        reversed = !reversed;
+        if (!pieces.empty()) rows.push_back(std::move(pieces));
     }
-    return out;
+    const double spacing = offsets.size() > 1 ? offsets[1] - offsets[0] : 0;
+    return chainRows(rows, spacing);
 }
 
 } // namespace

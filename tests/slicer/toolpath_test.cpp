@@ -142,6 +142,23 @@ TEST(Fill, HoleOfATubeStaysEmpty) {
         }
 }
 
+// Around a hole the head works down one side and back up the other; it
+// does not cross the hole on every row (each crossing a retraction).
+TEST(Fill, CrossesAHoleOnlyOnceOrTwice) {
+    const SliceRun run = sliceMesh(tubeMesh(20, 20, 20, 10, 3), userPars(boxValues()));
+    for (int32_t layer : {1, 2}) {
+        const auto& fill = run.output.GFillI[size_t(layer)];
+        ASSERT_GT(fill.size(), 30u);
+        int crossings = 0;
+        for (size_t i = 1; i < fill.size(); ++i) {
+            const auto& from = fill[i - 1].Entities.back();
+            const auto& to = fill[i].Entities.front();
+            if (std::hypot(double(to.X) - from.X2, double(to.Y) - from.Y2) > 400) ++crossings;
+        }
+        EXPECT_LE(crossings, 2) << layer;
+    }
+}
+
 // Walls and fill each finish one part before moving to the next.
 TEST(Fill, FinishesOnePartBeforeTheNext) {
     print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 2);
