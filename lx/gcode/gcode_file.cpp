@@ -50,13 +50,14 @@ public:
         if (r.Entities.empty()) return;
         const int32_t axis = axisValue(r.Tool);
         const double x0 = r.Entities.front().X, y0 = r.Entities.front().Y;
+        const double travel = std::hypot(x0 - fX, y0 - fY);
+        const bool retract = fStarted && travel > fPars.Retract.Distance && fPars.Retract.Retraction > 0;
+        // Drawn back where printing stopped, before the head rises.
+        if (retract) extrude(axis, fX, fY, -fPars.Retract.Retraction, r.Feed);
         if (!fStarted || r.Depth != fZ) {
             if (fStarted) rapid(fX, fY, r.Depth); // rise before moving across
             fZ = r.Depth;
         }
-        const double travel = std::hypot(x0 - fX, y0 - fY);
-        const bool retract = fStarted && travel > fPars.Retract.Distance && fPars.Retract.Retraction > 0;
-        if (retract) extrude(axis, fX, fY, -fPars.Retract.Retraction, r.Feed);
         if (!fStarted || travel > 0) rapid(x0, y0, fZ);
         if (retract) extrude(axis, x0, y0, fPars.Retract.Protraction, r.Feed);
         fStarted = true;
