@@ -54,6 +54,7 @@ TEST_F(Pipeline, NoModelsWritesNoFileAndFinishes) {
     ASSERT_FALSE(host.texts.empty());
     EXPECT_EQ(host.texts.back(), "Finished!" + std::string(22, ' '));
     EXPECT_TRUE(host.goEnabled);
+    EXPECT_TRUE(host.goEnabledWhenSceneShown);
     EXPECT_TRUE(host.editingEnabled);
     EXPECT_EQ(host.progress, 0);
     EXPECT_EQ(host.maxLayersShown, 2);
@@ -232,6 +233,7 @@ TEST_F(Pipeline, SpecialPrintWritesDetailAndPlateFiles) {
     ASSERT_TRUE(fs::exists(dir / "part.tap"));
     EXPECT_EQ(parts[0].model.rotationDegrees.y, 0);
     EXPECT_TRUE(host.goSpecialEnabled);
+    EXPECT_TRUE(host.goEnabledWhenSceneShown);
     EXPECT_EQ(host.texts.back(), "Finished...");
     // The plate, turned face down, is still sliced from the table up.
     ASSERT_GE(pipeline.printOutput().size(), 2u);
