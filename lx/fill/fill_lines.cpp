@@ -56,28 +56,33 @@ double distance2(const TIntPoint& a, const TIntPoint& b) {
 }
 
 // Takes the pieces, row after row, always on to the nearest end of a piece
-// not yet printed, looking first in the rows next to the current one. In a
-// ring or a U the head then works down one side and back up the other
-// instead of crossing the area on every row.
+// not yet printed. In a ring or a U the head then works down one side and
+// back up the other instead of crossing the area on every row. The search
+// spreads out from the current row and stops once rows are further away
+// than the best end found, so it mostly looks at the neighbouring rows.
 TPaths chainRows(std::vector<TPaths>& rows, double spacing) {
-    constexpr size_t kNear = 2;
     size_t left = 0;
-    for (const TPaths& row : rows)
-        left += row.size();
     std::vector<std::vector<bool>> used(rows.size());
-    for (size_t k = 0; k < rows.size(); ++k)
+    std::vector<size_t> remaining(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
         used[k].assign(rows[k].size(), false);
+        remaining[k] = rows[k].size();
+        left += rows[k].size();
+    }
+    // Rows hold at least one line each, so d rows apart are at least d
+    // spacings apart (less a unit of rounding).
+    const double rowGap = std::max(0.0, spacing - 1);
 
     TPaths out;
     out.reserve(left);
     size_t row = 0;
     TIntPoint at = rows.empty() ? TIntPoint{} : rows.front().front().front();
-    const double nearEnough = (kNear * spacing) * (kNear * spacing);
     while (left > 0) {
         size_t bestRow = rows.size(), bestPiece = 0;
         bool flip = false;
         double best = 0;
         auto consider = [&](size_t k) {
+            if (remaining[k] == 0) return;
             for (size_t p = 0; p < rows[k].size(); ++p) {
                 if (used[k][p]) continue;
                 const double a = distance2(rows[k][p].front(), at), b = distance2(rows[k][p].back(), at);
@@ -89,13 +94,15 @@ TPaths chainRows(std::vector<TPaths>& rows, double spacing) {
                 }
             }
         };
-        for (size_t k = row > kNear ? row - kNear : 0; k < rows.size() && k <= row + kNear; ++k)
-            consider(k);
-        if (bestRow == rows.size() || best > nearEnough)
-            for (size_t k = 0; k < rows.size(); ++k)
-                consider(k);
+        for (size_t d = 0; d <= row || row + d < rows.size(); ++d) {
+            const double gap = double(d) * rowGap;
+            if (bestRow != rows.size() && gap * gap > best) break;
+            if (d <= row) consider(row - d);
+            if (d > 0 && row + d < rows.size()) consider(row + d);
+        }
         TPath piece = std::move(rows[bestRow][bestPiece]);
         used[bestRow][bestPiece] = true;
+        --remaining[bestRow];
         if (flip) std::reverse(piece.begin(), piece.end());
         at = piece.back();
         row = bestRow;
