@@ -182,6 +182,32 @@ TEST(Fill, FinishesOnePartBeforeTheNext) {
     }
 }
 
+// In the printing order a part gets its walls and all its fill before the
+// head moves on to the next part, on skin and sparse layers alike.
+TEST(Order, EachPartIsFinishedBeforeTheNext) {
+    print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 3);
+    append(m, boxMesh(30, 10, 0, 40, 20, 3));
+    append(m, boxMesh(30, 30, 0, 40, 40, 3));
+    const SliceRun run = sliceMesh(m, userPars(boxValues()));
+    lx::TVQPrintOutput outputs{run.output};
+    lx::TVQPrintFoundation f;
+    lx::TVQRegionArrayInt regs;
+    lx::LXIPostProcessPrint(outputs, f, regs, run.pars);
+    for (double z : {lx::LayerNozzleHeight(run.pars, 1), lx::LayerNozzleHeight(run.pars, 7)}) {
+        int visits = 0, last = -1, regions = 0;
+        for (const auto& r : regs) {
+            if (r.Depth != z) continue;
+            ++regions;
+            const auto& e = r.Entities.front();
+            const int part = e.X < 1000 ? 0 : (e.Y < 1000 ? 1 : 2);
+            if (part != last) ++visits;
+            last = part;
+        }
+        EXPECT_GT(regions, 15) << z;
+        EXPECT_EQ(visits, 3) << z;
+    }
+}
+
 // Two pillars joined by a slab: the slab's first layer spans the gap as a
 // bridge when bridging is on.
 TEST(Bridges, SpanTheGapUnderASlab) {
