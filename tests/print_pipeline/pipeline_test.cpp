@@ -2,6 +2,7 @@
 #include "fake_host.h"
 #include "fixtures/gcode_lines.h"
 #include "fixtures/slicer_fixtures.h"
+#include "lx/slice/layer_heights.h"
 #include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/job_naming.h"
 #include "print3d/pipeline/qt_print_host.h"
@@ -249,6 +250,29 @@ TEST_F(Pipeline, SpecialPrintWritesDetailAndPlateFiles) {
     pipeline.DoPrintSpecial(parts, detailModel(pars), twoHeads, 1, dir / "part.tap");
     EXPECT_TRUE(fs::exists(dir / "part.tap"));
     EXPECT_FALSE(fs::exists(dir / "part_detail.tap"));
+}
+
+// The detail is printed first; the plate then leaves the detail's place free
+// in its first layer.
+TEST_F(Pipeline, SpecialPlateLeavesRoomForTheDetailAndPrintsBrimOnce) {
+    values.foundation = true;
+    const lx::TVQLXParameters pars = userPars(values);
+    print3d::TablePart plate;
+    plate.model.meshes.push_back(boxMesh(-10, -10, 0, 10, 10, 2)); // turns about its middle
+    plate.model.absolutePosition = {17.5, 17.5, 0};
+    plate.hint = "/models/plate.stl";
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintSpecial({plate}, detailModel(pars), pars, 1, dir / "part.tap");
+    ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+
+    // Detail square 560..840 (14..21 mm); nothing of the plate inside it.
+    const auto& plateOut = pipeline.printOutput().at(1);
+    for (const auto* layers : {&plateOut.GPerimetersI, &plateOut.GFillI})
+        for (const auto& r : layers->at(1))
+            for (const auto& e : r.Entities)
+                for (auto [x, y] : {std::pair{e.X, e.Y}, std::pair{e.X2, e.Y2}})
+                    EXPECT_FALSE(x > 570 && x < 830 && y > 570 && y < 830) << x << "," << y;
+    EXPECT_FALSE(plateOut.GFillI.at(2).empty());
 }
 
 TEST_F(Pipeline, AlignPatternStartsClean) {
