@@ -334,8 +334,13 @@ void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel&
                 Post.AppendFile = true;
                 if (pars.PrintStyle == 0) {
                     lx::LXIPostProcessOneModel(GPrintOutput[0], GFoundation, GToolRegs, pars);
-                    if (!GToolRegs.empty()) writeJob(DetailFileName(fileName), header, pars);
-                    lx::LXIPostProcessOneModel(GPrintOutput[1], GFoundation, GToolRegs, pars);
+                    const bool detailWritten =
+                        !GToolRegs.empty() && writeJob(DetailFileName(fileName), header, pars);
+                    // The plate goes on top of the detail file's print: its
+                    // brim and foundation are there already.
+                    lx::TVQPrintFoundation laid;
+                    lx::LXIPostProcessOneModel(GPrintOutput[1], detailWritten ? laid : GFoundation, GToolRegs,
+                                               pars);
                     if (!GToolRegs.empty()) writeJob(fileName, header, pars);
                 } else {
                     lx::LXIPostProcessPrint(GPrintOutput, GFoundation, GToolRegs, pars);

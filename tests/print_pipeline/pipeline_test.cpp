@@ -253,7 +253,8 @@ TEST_F(Pipeline, SpecialPrintWritesDetailAndPlateFiles) {
 }
 
 // The detail is printed first; the plate then leaves the detail's place free
-// in its first layer.
+// in its first layer, and its file does not lay the brim and foundation a
+// second time over what the detail file printed.
 TEST_F(Pipeline, SpecialPlateLeavesRoomForTheDetailAndPrintsBrimOnce) {
     values.foundation = true;
     const lx::TVQLXParameters pars = userPars(values);
@@ -273,6 +274,28 @@ TEST_F(Pipeline, SpecialPlateLeavesRoomForTheDetailAndPrintsBrimOnce) {
                 for (auto [x, y] : {std::pair{e.X, e.Y}, std::pair{e.X2, e.Y2}})
                     EXPECT_FALSE(x > 570 && x < 830 && y > 570 && y < 830) << x << "," << y;
     EXPECT_FALSE(plateOut.GFillI.at(2).empty());
+
+    double lowest = 1e9;
+    double detailLowest = 1e9;
+    for (const auto& line : readLines(dir / "part.tap")) {
+        const Block b = parseBlock(line);
+        if (b.words.count('Z') && b.words.count('A')) lowest = std::min(lowest, b.words.at('Z'));
+    }
+    for (const auto& line : readLines(dir / "part_detail.tap")) {
+        const Block b = parseBlock(line);
+        if (b.words.count('Z') && b.words.count('A')) detailLowest = std::min(detailLowest, b.words.at('Z'));
+    }
+    const double firstLayer = lx::LayerNozzleHeight(pars, 1) / 40.0;
+    EXPECT_LT(detailLowest, firstLayer); // the foundation, under the detail
+    EXPECT_NEAR(lowest, firstLayer, 1e-9);
+    for (const auto& line : readLines(dir / "part.tap")) {
+        const Block b = parseBlock(line);
+        if (b.words.count('X') && b.words.count('A')) {
+            // No brim ring outside the plate (7.5..27.5 mm).
+            EXPECT_GT(b.words.at('X'), 7.5) << line;
+            EXPECT_LT(b.words.at('X'), 27.5) << line;
+        }
+    }
 }
 
 TEST_F(Pipeline, AlignPatternStartsClean) {
