@@ -319,7 +319,8 @@ TEST_F(Pipeline, AlignPatternStartsClean) {
         EXPECT_EQ(dialectProblem(line), "") << line;
         const Block b = parseBlock(line);
         headB = headB || b.words.count('B');
-        if (b.words.count('Z')) z = std::max(z, b.words.at('Z'));
+        if (b.words.count('Z') && (b.words.count('A') || b.words.count('B')))
+            z = std::max(z, b.words.at('Z'));
     }
     EXPECT_TRUE(headB);
     EXPECT_NEAR(z, 4 * 0.2, 1e-9);

@@ -72,18 +72,19 @@ TEST(GCode, EveryLineKeepsToTheDialectAndStartsAndEndsAsThePostSays) {
 
 TEST(GCode, ZNeverDecreasesAndMovesCarryTheirFeed) {
     const Written w = writeJob(boxRun(), loadedPost(), "slicer_z.tap");
-    double z = -1;
+    double z = -1, printed = -1;
     bool sawFeed = false;
     for (const std::string& line : w.lines) {
         const Block b = parseBlock(line);
         if (b.words.count('Z')) {
             EXPECT_GE(b.words.at('Z'), z) << line;
             z = b.words.at('Z');
+            if (b.words.count('A')) printed = z;
         }
         if (b.words.count('F')) sawFeed = true;
     }
     EXPECT_TRUE(sawFeed);
-    EXPECT_NEAR(z, 3.0, 0.2);
+    EXPECT_NEAR(printed, 3.0, 0.2);
 }
 
 // Absolute extrusion on axis A: its last value is the sum over all moves of
@@ -160,6 +161,32 @@ TEST(GCode, LongTravelsRetractAndProtract) {
     }
     EXPECT_GT(travels, 0);
     EXPECT_GT(rises, 0);
+}
+
+// After the last line the filament is drawn back and the head lifted clear
+// of the print before the post's footer moves it away.
+TEST(GCode, JobEndsRetractedAndLiftedClear) {
+    UserValues v;
+    v.retraction = v.protraction = 0.5;
+    const Written w = writeJob(boxRun(v), loadedPost(), "slicer_end.tap");
+    std::vector<Block> moves;
+    for (const std::string& line : w.lines) {
+        Block b = parseBlock(line);
+        if (b.words.count('Z')) moves.push_back(std::move(b));
+    }
+    ASSERT_GT(moves.size(), 3u);
+    const Block& lift = moves.back();
+    const Block& retract = moves[moves.size() - 2];
+    double top = 0;
+    for (size_t i = 0; i + 2 < moves.size(); ++i)
+        top = std::max(top, moves[i].words.at('Z'));
+    ASSERT_FALSE(lift.g.empty());
+    EXPECT_EQ(lift.g.front(), 0);
+    EXPECT_GE(lift.words.at('Z'), top + 5 - 1e-9);
+    ASSERT_TRUE(retract.words.count('A'));
+    const double printed = moves[moves.size() - 3].words.at('A');
+    EXPECT_NEAR(printed - retract.words.at('A'), 0.5, 1e-4);
+    EXPECT_EQ(lift.words.at('X'), retract.words.at('X'));
 }
 
 TEST(GCode, SecondHeadExtrudesOnBAndIsMovedByItsOffset) {
