@@ -95,7 +95,8 @@ void LXICreateAlignMeshEnts(TVQEntityArrayInt& entities, TVQLXParameters pars, i
 void LXIPrepareOutputForAlignment(TVQPrintOutput& output, TVQLXParameters pars);
 // Inserts a copy of model at index (clamped to the array) of models.
 void LXIInsertModel(const TVQModel& model, TVQModelArray& models, int32_t index);
-// Afterwards second holds the outlines of both models.
+// Afterwards second holds the outlines of both models: the first's as
+// holes in the second's, so the second leaves room for the first.
 void LXCombineModelOutlines(TVQModel& first, TVQModel& second, int32_t layer);
 void LXCalcModelArrayExtents(TVQModel& model);
 void LXInitModelLayering(TVQModel& model, TVQLXParameters pars);

@@ -50,6 +50,68 @@ TPaths clipOrdered(const TPaths& mesh, const TPaths& area) {
 
 namespace {
 
+double distance2(const TIntPoint& a, const TIntPoint& b) {
+    const double dx = double(a.X - b.X), dy = double(a.Y - b.Y);
+    return dx * dx + dy * dy;
+}
+
+// Takes the pieces, row after row, always on to the nearest end of a piece
+// not yet printed. In a ring or a U the head then works down one side and
+// back up the other instead of crossing the area on every row. The search
+// spreads out from the current row and stops once rows are further away
+// than the best end found, so it mostly looks at the neighbouring rows.
+TPaths chainRows(std::vector<TPaths>& rows, double spacing) {
+    size_t left = 0;
+    std::vector<std::vector<bool>> used(rows.size());
+    std::vector<size_t> remaining(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        used[k].assign(rows[k].size(), false);
+        remaining[k] = rows[k].size();
+        left += rows[k].size();
+    }
+    // Rows hold at least one line each, so d rows apart are at least d
+    // spacings apart (less a unit of rounding).
+    const double rowGap = std::max(0.0, spacing - 1);
+
+    TPaths out;
+    out.reserve(left);
+    size_t row = 0;
+    TIntPoint at = rows.empty() ? TIntPoint{} : rows.front().front().front();
+    while (left > 0) {
+        size_t bestRow = rows.size(), bestPiece = 0;
+        bool flip = false;
+        double best = 0;
+        auto consider = [&](size_t k) {
+            if (remaining[k] == 0) return;
+            for (size_t p = 0; p < rows[k].size(); ++p) {
+                if (used[k][p]) continue;
+                const double a = distance2(rows[k][p].front(), at), b = distance2(rows[k][p].back(), at);
+                if (bestRow == rows.size() || std::min(a, b) < best) {
+                    bestRow = k;
+                    bestPiece = p;
+                    flip = b < a;
+                    best = std::min(a, b);
+                }
+            }
+        };
+        for (size_t d = 0; d <= row || row + d < rows.size(); ++d) {
+            const double gap = double(d) * rowGap;
+            if (bestRow != rows.size() && gap * gap > best) break;
+            if (d <= row) consider(row - d);
+            if (d > 0 && row + d < rows.size()) consider(row + d);
+        }
+        TPath piece = std::move(rows[bestRow][bestPiece]);
+        used[bestRow][bestPiece] = true;
+        --remaining[bestRow];
+        if (flip) std::reverse(piece.begin(), piece.end());
+        at = piece.back();
+        row = bestRow;
+        out.push_back(std::move(piece));
+        --left;
+    }
+    return out;
+}
+
 // Lines are cut by a scanline pass rather than a general clipper: every
 // edge of the area marks where it crosses each mesh line it spans, and a
 // line is inside where the edges' winding around it is not zero. Vertices
@@ -92,8 +154,8 @@ TPaths clipIsland(const TPaths& mesh, const TPaths& area) {
         }
     }
 
-    TPaths out;
-    bool reversed = false;
+    std::vector<TPaths> rows;
+    rows.reserve(offsets.size());
     for (size_t k = 0; k < offsets.size(); ++k) {
         auto& row = crossings[k];
         if (row.size() < 2) continue;
@@ -115,17 +177,10 @@ TPaths clipIsland(const TPaths& mesh, const TPaths& area) {
                 if (piece[0] != piece[1]) pieces.push_back(std::move(piece));
             }
         }
-        if (pieces.empty()) continue;
-        if (reversed) {
-            std::reverse(pieces.begin(), pieces.end());
-            for (TPath& piece : pieces)
-                std::reverse(piece.begin(), piece.end());
-        }
-        for (TPath& piece : pieces)
-            out.push_back(std::move(piece));
-        reversed = !reversed;
+        if (!pieces.empty()) rows.push_back(std::move(pieces));
     }
-    return out;
+    const double spacing = offsets.size() > 1 ? offsets[1] - offsets[0] : 0;
+    return chainRows(rows, spacing);
 }
 
 } // namespace

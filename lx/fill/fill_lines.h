@@ -16,8 +16,8 @@ double sparseSpacing(const TVQLXParameters& pars);
 // spacing on every side).
 TPaths lineMesh(const TLXExtentsInt& box, double spacing, double angleDegrees);
 
-// The mesh lines inside area, ordered line by line with every other line
-// reversed, so the head zig-zags across the area.
+// The mesh lines inside area, part by part, each line taken up at the end
+// nearest the last one's end, so the head zig-zags across the area.
 TPaths clipOrdered(const TPaths& mesh, const TPaths& area);
 
 } // namespace lx::fill

@@ -56,20 +56,28 @@ TLXExtentsInt boxOf(const TPaths& paths) {
 void LXProcessBrim(TBoundaryModelArray& bmodels, TVQPrintFoundation& foundation, TVQLXParameters pars) {
     foundation.Brim.clear();
     if (pars.BrimThickness <= 0) return;
+    const double step = std::max(1, pars.StepOffsetI);
     TPaths first;
     int32_t startLayer = 1;
     for (const TBoundaryModel& b : bmodels) {
-        for (int32_t i = std::max(0, b.StartL); i <= b.EndL && static_cast<size_t>(i) < b.Areas.size(); ++i) {
-            if (b.Areas[static_cast<size_t>(i)].empty()) continue;
-            const TPaths here = clip::treePaths(b.Areas[static_cast<size_t>(i)]);
+        auto at = [](const TPolyTreeArray& trees, int32_t i) {
+            return static_cast<size_t>(i) < trees.size() ? clip::treePaths(trees[static_cast<size_t>(i)])
+                                                         : TPaths{};
+        };
+        for (int32_t i = std::max(0, b.StartL); i <= b.EndL; ++i) {
+            const TPaths here = at(b.Areas, i);
+            // Support lines run half a step inside their pillar; the brim
+            // goes around them as around the first wall.
+            const TPaths support = clip::offset(at(b.Pillar, i), -step / 2);
+            if (here.empty() && support.empty()) continue;
             first.insert(first.end(), here.begin(), here.end());
+            first.insert(first.end(), support.begin(), support.end());
             startLayer = i;
             break;
         }
     }
     if (first.empty()) return;
     first = clip::outerContours(first);
-    const double step = std::max(1, pars.StepOffsetI);
     const double depth = LayerNozzleHeight(pars, startLayer);
     // Ring k runs k wall steps outside the first wall, nearest ring first.
     for (int32_t k = 1; k <= pars.BrimThickness; ++k)

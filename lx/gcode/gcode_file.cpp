@@ -5,6 +5,7 @@
 #include "lx/gcode/block_writer.h"
 #include "lx/lx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -50,20 +51,36 @@ public:
         if (r.Entities.empty()) return;
         const int32_t axis = axisValue(r.Tool);
         const double x0 = r.Entities.front().X, y0 = r.Entities.front().Y;
+        const double travel = std::hypot(x0 - fX, y0 - fY);
+        const bool retract = fStarted && travel > fPars.Retract.Distance && fPars.Retract.Retraction > 0;
+        // Drawn back where printing stopped, before the head rises.
+        if (retract) extrude(axis, fX, fY, -fPars.Retract.Retraction, r.Feed);
         if (!fStarted || r.Depth != fZ) {
             if (fStarted) rapid(fX, fY, r.Depth); // rise before moving across
             fZ = r.Depth;
         }
-        const double travel = std::hypot(x0 - fX, y0 - fY);
-        const bool retract = fStarted && travel > fPars.Retract.Distance && fPars.Retract.Retraction > 0;
-        if (retract) extrude(axis, fX, fY, -fPars.Retract.Retraction, r.Feed);
         if (!fStarted || travel > 0) rapid(x0, y0, fZ);
         if (retract) extrude(axis, x0, y0, fPars.Retract.Protraction, r.Feed);
         fStarted = true;
+        fAxis = axis;
+        fFeed = r.Feed;
         for (const TVQEntity& e : r.Entities) {
             const double length = std::hypot(e.X2 - e.X, e.Y2 - e.Y);
             extrude(axis, e.X2, e.Y2, length * r.VolumeRatio, r.Feed);
         }
+    }
+
+    // At the end the filament is drawn back and the head lifted clear of
+    // the print (5 mm, as the rapid height), so whatever moves follow do not
+    // drag the nozzle across the finished top.
+    void finish() {
+        if (!fStarted) return;
+        if (fPars.Retract.Retraction > 0) extrude(fAxis, fX, fY, -fPars.Retract.Retraction, fFeed);
+        const double rapidHeight =
+            fPars.RasterDPI > 0 ? double(fPars.Heights.RapidHeight) / fPars.RasterDPI : 0;
+        const double lift = fPars.LinearUnits > 0 ? 5.0 / fPars.LinearUnits : 0;
+        fZ = std::max(rapidHeight, fZ + lift);
+        rapid(fX, fY, fZ);
     }
 
 private:
@@ -96,6 +113,8 @@ private:
     bool fStarted = false;
     double fX = 0, fY = 0, fZ = 0;
     std::map<int32_t, double> fE;
+    int32_t fAxis = gcode::kValueA; // of the last region
+    double fFeed = 0;
 };
 
 } // namespace
@@ -116,6 +135,7 @@ void LXPostAndSaveGCode(const TVQRegionArray& regions, const std::filesystem::pa
     Poster poster(post, pars, out);
     for (const TVQRegion& r : regions)
         poster.region(r);
+    poster.finish();
     if (!out) throw std::runtime_error("cannot write " + partialName(fileName).string());
 }
 

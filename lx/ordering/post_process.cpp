@@ -22,8 +22,24 @@ void appendLayer(TVQRegionArrayInt& to, const TVQSuperRegionArrayInt& layers, si
     if (i < layers.size()) append(to, layers[i]);
 }
 
+// Walls, bridges and fill of a layer part by part (by their Island tag, in
+// the order of the walls), so the head finishes a part before moving on.
+void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionArrayInt*>& kinds, size_t i) {
+    std::vector<int32_t> parts;
+    for (const TVQSuperRegionArrayInt* kind : kinds)
+        if (i < kind->size())
+            for (const TVQRegionInt& r : (*kind)[i])
+                if (std::find(parts.begin(), parts.end(), r.Island) == parts.end()) parts.push_back(r.Island);
+    for (int32_t part : parts)
+        for (const TVQSuperRegionArrayInt* kind : kinds)
+            if (i < kind->size())
+                for (const TVQRegionInt& r : (*kind)[i])
+                    if (r.Island == part && !r.Entities.empty()) to.push_back(r);
+}
+
 // Layer by layer across all models so that the head only ever rises:
-// foundation, then per layer supports, walls, bridges and fill; the brim
+// foundation, then per layer supports, then walls, bridges and fill part by
+// part; the brim
 // goes before the first layer that holds anything.
 void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFoundation& foundation,
              TVQRegionArrayInt& toolRegs) {
@@ -39,9 +55,7 @@ void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFo
         for (const TVQModelOutput* out : outputs) {
             appendLayer(layer, out->GSupportPillarI, i);
             appendLayer(layer, out->GSupportI, i);
-            appendLayer(layer, out->GPerimetersI, i);
-            appendLayer(layer, out->GBridgesI, i);
-            appendLayer(layer, out->GFillI, i);
+            appendParts(layer, {&out->GPerimetersI, &out->GBridgesI, &out->GFillI}, i);
         }
         if (!brimDone && !layer.empty()) {
             append(toolRegs, foundation.Brim);

@@ -5,6 +5,7 @@
 #include "lx/slice/clip_ops.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lx {
 namespace {
@@ -16,6 +17,45 @@ template <typename T> T& at(std::vector<T>& v, int32_t i) {
 
 TPaths pathsAt(const TPathsArray& a, int32_t i) {
     return i >= 0 && static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : TPaths{};
+}
+
+// Tags each region with the part (1, 2, ...) whose outer wall holds its
+// first point, the innermost such part where one lies in another's hole.
+void tagParts(TVQRegionArrayInt& regions, const std::vector<TPaths>& parts) {
+    if (parts.size() < 2) {
+        for (size_t r = 0; r < regions.size(); ++r)
+            regions[r].Island = 1;
+        return;
+    }
+    std::vector<ClipperLib::Path> outers;
+    std::vector<double> sizes;
+    std::vector<ClipperLib::IntRect> boxes;
+    for (const TPaths& part : parts) {
+        outers.push_back(toClipper(part.front()));
+        sizes.push_back(std::fabs(ClipperLib::Area(outers.back())));
+        ClipperLib::IntRect b{outers.back().front().X, outers.back().front().Y, outers.back().front().X,
+                              outers.back().front().Y};
+        for (const ClipperLib::IntPoint& q : outers.back()) {
+            b.left = std::min(b.left, q.X);
+            b.right = std::max(b.right, q.X);
+            b.top = std::min(b.top, q.Y);
+            b.bottom = std::max(b.bottom, q.Y);
+        }
+        boxes.push_back(b);
+    }
+    for (size_t r = 0; r < regions.size(); ++r) {
+        if (regions[r].Entities.empty()) continue;
+        const ClipperLib::IntPoint p(regions[r].Entities.front().X, regions[r].Entities.front().Y);
+        double best = -1;
+        for (size_t k = 0; k < outers.size(); ++k) {
+            const ClipperLib::IntRect& b = boxes[k];
+            if (p.X < b.left || p.X > b.right || p.Y < b.top || p.Y > b.bottom) continue;
+            if (ClipperLib::PointInPolygon(p, outers[k]) != 0 && (best < 0 || sizes[k] < best)) {
+                best = sizes[k];
+                regions[r].Island = static_cast<int32_t>(k + 1);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -32,14 +72,19 @@ void LXProcessBoundaryLayer(TBoundaryModel& bmodel, TVQModelOutput& output, TCli
     const TPaths areas = clip::treePaths(bmodel.Areas[static_cast<size_t>(i)]);
     TVQRegionArrayInt& perimeters = at(output.GPerimetersI, i);
     perimeters.clear();
-    for (const TPaths& island : clip::islands(areas)) {
+    const std::vector<TPaths> parts = clip::islands(areas);
+    for (size_t part = 0; part < parts.size(); ++part) {
+        const TPaths& island = parts[part];
         std::vector<TPaths> rings(static_cast<size_t>(walls));
         for (int32_t k = 0; k < walls; ++k)
             rings[static_cast<size_t>(k)] = clip::offset(island, -k * step);
         if (pars.InsideOut) std::reverse(rings.begin(), rings.end());
+        const size_t first = perimeters.size();
         for (const TPaths& ring : rings)
             clip::appendRegions(perimeters, ring, true, depth, pars.Feedrates.Perimeter,
                                 pars.Ratios.VolumeRatio);
+        for (size_t r = first; r < perimeters.size(); ++r)
+            perimeters[r].Island = static_cast<int32_t>(part + 1);
     }
 
     // Skins: where the fill area is not covered by as many layers as there
@@ -71,6 +116,11 @@ void LXProcessBoundaryLayer(TBoundaryModel& bmodel, TVQModelOutput& output, TCli
         }
     }
 
+    // A layer's outline moves by a unit or so against its neighbours' on
+    // curved sides, which leaves skin slivers along the innermost wall.
+    // Parts of the skin narrower than a line cannot be printed: drop them.
+    solid = clip::opening(solid, step / 2);
+
     TVQRegionArrayInt& fills = at(output.GFillI, i);
     fills.clear();
     TPaths sparseLines;
@@ -91,6 +141,9 @@ void LXProcessBoundaryLayer(TBoundaryModel& bmodel, TVQModelOutput& output, TCli
     clip::appendRegions(fills, fill::clipOrdered(solidMesh, solid), false, depth, pars.Feedrates.Fill,
                         pars.Ratios.VolumeRatio);
     clip::appendRegions(fills, sparseLines, false, depth, pars.Feedrates.Fill, pars.Ratios.VolumeRatio);
+    // The printing order finishes a part before going on to the next.
+    tagParts(bridges, parts);
+    tagParts(fills, parts);
 }
 
 } // namespace lx

@@ -108,6 +108,19 @@ TPaths offset(const TPaths& paths, double delta) {
     return fromClipper(out);
 }
 
+TPaths opening(const TPaths& paths, double radius) {
+    if (paths.empty() || radius <= 0) return paths;
+    // Round joins: mitred ones leave spurs where a sliver doubles back.
+    auto grow = [](const Paths& in, double delta) {
+        ClipperOffset o(3.0, 0.25);
+        o.AddPaths(in, jtRound, etClosedPolygon);
+        Paths out;
+        o.Execute(out, delta);
+        return out;
+    };
+    return intersect(fromClipper(grow(grow(toClipper(paths), -radius), radius)), paths);
+}
+
 TPolyTree offsetTree(const TPaths& paths, double delta, double depth) {
     if (paths.empty()) return TPolyTree{{}, depth};
     ClipperOffset o(3.0);

@@ -19,6 +19,8 @@ TPaths intersect(const TPaths& a, const TPaths& b);
 TPaths subtract(const TPaths& a, const TPaths& b);
 // Grows (delta > 0) or shrinks closed areas by delta integer units.
 TPaths offset(const TPaths& paths, double delta);
+// The area less every part narrower than 2 * radius.
+TPaths opening(const TPaths& paths, double radius);
 TPolyTree offsetTree(const TPaths& paths, double delta, double depth = 0);
 // Only the outer contours, holes filled.
 TPaths outerContours(const TPaths& paths);

@@ -57,8 +57,11 @@ void LXCombineModelOutlines(TVQModel& first, TVQModel& second, int32_t layer) {
         if (first.Outlines[i].empty()) continue;
         TPolyTree& target = second.Outlines[i];
         const double depth = target.empty() ? first.Outlines[i].Depth : target.Depth;
+        // The first model's outlines become holes in the second's: the
+        // detail is printed on its own (by another head, or before a
+        // filament change), and the second model must not print over it.
         target =
-            clip::toTree(clip::unite(clip::treePaths(target), clip::treePaths(first.Outlines[i])), depth);
+            clip::toTree(clip::subtract(clip::treePaths(target), clip::treePaths(first.Outlines[i])), depth);
     }
     second.EndL = std::max(second.EndL, static_cast<int32_t>(second.Outlines.size()) - 1);
     if (second.FillSpecs.size() < second.Outlines.size() + 1)

@@ -41,11 +41,15 @@ void TPrintPipeline::startRun() {
     fHost.setModelEditingEnabled(false);
 }
 
-void TPrintPipeline::finishRun(const std::string& text) {
+void TPrintPipeline::finishRun(const std::string& text, bool special) {
     fHost.setProgressText(text);
     fHost.processMessages();
     fHost.setProgress(0);
     fHost.setModelEditingEnabled(true);
+    if (special)
+        fHost.setGoSpecialEnabled(true);
+    else
+        fHost.setGoEnabled(true);
     fHost.showScene();
 }
 
@@ -247,8 +251,7 @@ void TPrintPipeline::DoPrintParts(const TableParts& parts, lx::TVQLXParameters p
         fHost.setBusyCursor(false);
         fHost.showError(std::string("Print failed: ") + e.what());
     }
-    finishRun(kFinishedBlank);
-    fHost.setGoEnabled(true);
+    finishRun(kFinishedBlank, false);
 }
 
 void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel& detail,
@@ -331,8 +334,13 @@ void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel&
                 Post.AppendFile = true;
                 if (pars.PrintStyle == 0) {
                     lx::LXIPostProcessOneModel(GPrintOutput[0], GFoundation, GToolRegs, pars);
-                    if (!GToolRegs.empty()) writeJob(DetailFileName(fileName), header, pars);
-                    lx::LXIPostProcessOneModel(GPrintOutput[1], GFoundation, GToolRegs, pars);
+                    const bool detailWritten =
+                        !GToolRegs.empty() && writeJob(DetailFileName(fileName), header, pars);
+                    // The plate goes on top of the detail file's print: its
+                    // brim and foundation are there already.
+                    lx::TVQPrintFoundation laid;
+                    lx::LXIPostProcessOneModel(GPrintOutput[1], detailWritten ? laid : GFoundation, GToolRegs,
+                                               pars);
                     if (!GToolRegs.empty()) writeJob(fileName, header, pars);
                 } else {
                     lx::LXIPostProcessPrint(GPrintOutput, GFoundation, GToolRegs, pars);
@@ -343,8 +351,7 @@ void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel&
     } catch (const std::exception& e) {
         fHost.showError(std::string("Print failed: ") + e.what());
     }
-    finishRun("Finished...");
-    fHost.setGoSpecialEnabled(true);
+    finishRun("Finished...", true);
 }
 
 void TPrintPipeline::MakeAlignRegions(bool vert, lx::TVQLXParameters pars) {
@@ -408,8 +415,7 @@ void TPrintPipeline::DoPrintAlignPattern(lx::TVQLXParameters pars, const std::fi
     } catch (const std::exception& e) {
         fHost.showError(std::string("Print failed: ") + e.what());
     }
-    finishRun(kFinishedBlank);
-    fHost.setGoEnabled(true);
+    finishRun(kFinishedBlank, false);
 }
 
 } // namespace print3d

@@ -45,7 +45,9 @@ private:
     // Why a parameter set cannot be sliced, or empty when it can.
     static std::string refusal(const lx::TVQLXParameters& pars);
     void startRun();
-    void finishRun(const std::string& text);
+    // The last text, the PRINT button (special: the plate page's) enabled
+    // again, then the scene.
+    void finishRun(const std::string& text, bool special);
 
     void SliceLayers(lx::TVQModel& model, lx::TVQLXParameters pars);
     void MakePerimetersAndFill(lx::TVQModel& model, lx::TBoundaryModel& bmodel, lx::TVQLXParameters pars);

@@ -23,6 +23,7 @@ struct FakeHost : print3d::PrintHost {
     bool busy = false;
     int pumps = 0;
     int scenesShown = 0;
+    bool goEnabledWhenSceneShown = false;
     int maxLayersShown = 0;
     // Called on every message pump, with its count.
     std::function<void(int)> onPump;
@@ -52,6 +53,9 @@ struct FakeHost : print3d::PrintHost {
     void setGoEnabled(bool enabled) override { goEnabled = enabled; }
     void setGoSpecialEnabled(bool enabled) override { goSpecialEnabled = enabled; }
     void setModelEditingEnabled(bool enabled) override { editingEnabled = enabled; }
-    void showScene() override { ++scenesShown; }
+    void showScene() override {
+        ++scenesShown;
+        goEnabledWhenSceneShown = goEnabled || goSpecialEnabled;
+    }
     std::string timeAndDate() override { return "12:34:56 14/12/2026"; }
 };

@@ -2,6 +2,7 @@
 #include "fake_host.h"
 #include "fixtures/gcode_lines.h"
 #include "fixtures/slicer_fixtures.h"
+#include "lx/slice/layer_heights.h"
 #include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/job_naming.h"
 #include "print3d/pipeline/qt_print_host.h"
@@ -54,6 +55,7 @@ TEST_F(Pipeline, NoModelsWritesNoFileAndFinishes) {
     ASSERT_FALSE(host.texts.empty());
     EXPECT_EQ(host.texts.back(), "Finished!" + std::string(22, ' '));
     EXPECT_TRUE(host.goEnabled);
+    EXPECT_TRUE(host.goEnabledWhenSceneShown);
     EXPECT_TRUE(host.editingEnabled);
     EXPECT_EQ(host.progress, 0);
     EXPECT_EQ(host.maxLayersShown, 2);
@@ -232,6 +234,7 @@ TEST_F(Pipeline, SpecialPrintWritesDetailAndPlateFiles) {
     ASSERT_TRUE(fs::exists(dir / "part.tap"));
     EXPECT_EQ(parts[0].model.rotationDegrees.y, 0);
     EXPECT_TRUE(host.goSpecialEnabled);
+    EXPECT_TRUE(host.goEnabledWhenSceneShown);
     EXPECT_EQ(host.texts.back(), "Finished...");
     // The plate, turned face down, is still sliced from the table up.
     ASSERT_GE(pipeline.printOutput().size(), 2u);
@@ -247,6 +250,52 @@ TEST_F(Pipeline, SpecialPrintWritesDetailAndPlateFiles) {
     pipeline.DoPrintSpecial(parts, detailModel(pars), twoHeads, 1, dir / "part.tap");
     EXPECT_TRUE(fs::exists(dir / "part.tap"));
     EXPECT_FALSE(fs::exists(dir / "part_detail.tap"));
+}
+
+// The detail is printed first; the plate then leaves the detail's place free
+// in its first layer, and its file does not lay the brim and foundation a
+// second time over what the detail file printed.
+TEST_F(Pipeline, SpecialPlateLeavesRoomForTheDetailAndPrintsBrimOnce) {
+    values.foundation = true;
+    const lx::TVQLXParameters pars = userPars(values);
+    print3d::TablePart plate;
+    plate.model.meshes.push_back(boxMesh(-10, -10, 0, 10, 10, 2)); // turns about its middle
+    plate.model.absolutePosition = {17.5, 17.5, 0};
+    plate.hint = "/models/plate.stl";
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.DoPrintSpecial({plate}, detailModel(pars), pars, 1, dir / "part.tap");
+    ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+
+    // Detail square 560..840 (14..21 mm); nothing of the plate inside it.
+    const auto& plateOut = pipeline.printOutput().at(1);
+    for (const auto* layers : {&plateOut.GPerimetersI, &plateOut.GFillI})
+        for (const auto& r : layers->at(1))
+            for (const auto& e : r.Entities)
+                for (auto [x, y] : {std::pair{e.X, e.Y}, std::pair{e.X2, e.Y2}})
+                    EXPECT_FALSE(x > 570 && x < 830 && y > 570 && y < 830) << x << "," << y;
+    EXPECT_FALSE(plateOut.GFillI.at(2).empty());
+
+    double lowest = 1e9;
+    double detailLowest = 1e9;
+    for (const auto& line : readLines(dir / "part.tap")) {
+        const Block b = parseBlock(line);
+        if (b.words.count('Z') && b.words.count('A')) lowest = std::min(lowest, b.words.at('Z'));
+    }
+    for (const auto& line : readLines(dir / "part_detail.tap")) {
+        const Block b = parseBlock(line);
+        if (b.words.count('Z') && b.words.count('A')) detailLowest = std::min(detailLowest, b.words.at('Z'));
+    }
+    const double firstLayer = lx::LayerNozzleHeight(pars, 1) / 40.0;
+    EXPECT_LT(detailLowest, firstLayer); // the foundation, under the detail
+    EXPECT_NEAR(lowest, firstLayer, 1e-9);
+    for (const auto& line : readLines(dir / "part.tap")) {
+        const Block b = parseBlock(line);
+        if (b.words.count('X') && b.words.count('A')) {
+            // No brim ring outside the plate (7.5..27.5 mm).
+            EXPECT_GT(b.words.at('X'), 7.5) << line;
+            EXPECT_LT(b.words.at('X'), 27.5) << line;
+        }
+    }
 }
 
 TEST_F(Pipeline, AlignPatternStartsClean) {
@@ -270,7 +319,8 @@ TEST_F(Pipeline, AlignPatternStartsClean) {
         EXPECT_EQ(dialectProblem(line), "") << line;
         const Block b = parseBlock(line);
         headB = headB || b.words.count('B');
-        if (b.words.count('Z')) z = std::max(z, b.words.at('Z'));
+        if (b.words.count('Z') && (b.words.count('A') || b.words.count('B')))
+            z = std::max(z, b.words.at('Z'));
     }
     EXPECT_TRUE(headB);
     EXPECT_NEAR(z, 4 * 0.2, 1e-9);

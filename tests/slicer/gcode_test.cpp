@@ -72,18 +72,19 @@ TEST(GCode, EveryLineKeepsToTheDialectAndStartsAndEndsAsThePostSays) {
 
 TEST(GCode, ZNeverDecreasesAndMovesCarryTheirFeed) {
     const Written w = writeJob(boxRun(), loadedPost(), "slicer_z.tap");
-    double z = -1;
+    double z = -1, printed = -1;
     bool sawFeed = false;
     for (const std::string& line : w.lines) {
         const Block b = parseBlock(line);
         if (b.words.count('Z')) {
             EXPECT_GE(b.words.at('Z'), z) << line;
             z = b.words.at('Z');
+            if (b.words.count('A')) printed = z;
         }
         if (b.words.count('F')) sawFeed = true;
     }
     EXPECT_TRUE(sawFeed);
-    EXPECT_NEAR(z, 3.0, 0.2);
+    EXPECT_NEAR(printed, 3.0, 0.2);
 }
 
 // Absolute extrusion on axis A: its last value is the sum over all moves of
@@ -103,35 +104,89 @@ TEST(GCode, TotalExtrusionIsLengthTimesVolumeRatio) {
     EXPECT_NEAR(last, expected, 1e-4 * w.lines.size());
 }
 
+// The filament is drawn back before the head rises to the next layer or
+// travels far, and pushed forward again before printing goes on.
 TEST(GCode, LongTravelsRetractAndProtract) {
     UserValues v;
     v.retraction = 0.5;
     v.protraction = 0.5;
     const Written w = writeJob(boxRun(v), loadedPost(), "slicer_retract.tap");
     const double distance = userPars(v).Retract.Distance;
-    double x = 0, y = 0, a = 0;
-    int retracts = 0;
-    bool started = false;
-    for (size_t i = 0; i < w.lines.size(); ++i) {
-        const Block b = parseBlock(w.lines[i]);
-        if (!b.words.count('X')) continue;
-        const double nx = b.words.at('X'), ny = b.words.at('Y');
-        const bool rapid = !b.g.empty() && b.g.front() == 0;
-        if (rapid && started && std::hypot(nx - x, ny - y) > distance) {
-            ++retracts;
-            // The block before is the retraction at the old place.
-            const Block before = parseBlock(w.lines[i - 1]);
-            ASSERT_TRUE(before.words.count('A')) << w.lines[i - 1];
-            EXPECT_NEAR(before.words.at('A'), a, 1e-3);
+    std::vector<Block> blocks;
+    for (const std::string& line : w.lines) {
+        Block b = parseBlock(line);
+        if (b.words.count('X') && b.words.count('Z')) blocks.push_back(std::move(b)); // not the post's footer
+    }
+    auto rapid = [](const Block& b) { return !b.g.empty() && b.g.front() == 0; };
+    double a = 0;
+    bool started = false, retracted = false;
+    int travels = 0, rises = 0;
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        const Block& b = blocks[i];
+        const Block& last = blocks[i - 1];
+        const double travel =
+            std::hypot(b.words.at('X') - last.words.at('X'), b.words.at('Y') - last.words.at('Y'));
+        if (rapid(b) && started) {
+            if (travel > distance) {
+                ++travels;
+                EXPECT_TRUE(retracted) << "travel to block " << i;
+            }
+            const bool rise = b.words.at('Z') > last.words.at('Z');
+            // The next block that moves the head across.
+            size_t j = i + 1;
+            while (j < blocks.size() && blocks[j].words.at('X') == b.words.at('X') &&
+                   blocks[j].words.at('Y') == b.words.at('Y'))
+                ++j;
+            const bool farNext = j < blocks.size() && rapid(blocks[j]) &&
+                                 std::hypot(blocks[j].words.at('X') - b.words.at('X'),
+                                            blocks[j].words.at('Y') - b.words.at('Y')) > distance;
+            if (rise && farNext) {
+                ++rises;
+                EXPECT_TRUE(retracted) << "rise at block " << i;
+            }
         }
         if (b.words.count('A')) {
-            a = b.words.at('A');
+            const double na = b.words.at('A');
+            if (started && na < a) {
+                EXPECT_NEAR(a - na, v.retraction, 1e-4);
+                EXPECT_LT(travel, 1e-9) << "drawn back where printing stopped";
+            }
+            if (retracted && na > a) {
+                EXPECT_NEAR(na - a, v.protraction, 1e-4);
+            }
+            retracted = na < a;
+            a = na;
             started = true;
         }
-        x = nx;
-        y = ny;
     }
-    EXPECT_GT(retracts, 0);
+    EXPECT_GT(travels, 0);
+    EXPECT_GT(rises, 0);
+}
+
+// After the last line the filament is drawn back and the head lifted clear
+// of the print before the post's footer moves it away.
+TEST(GCode, JobEndsRetractedAndLiftedClear) {
+    UserValues v;
+    v.retraction = v.protraction = 0.5;
+    const Written w = writeJob(boxRun(v), loadedPost(), "slicer_end.tap");
+    std::vector<Block> moves;
+    for (const std::string& line : w.lines) {
+        Block b = parseBlock(line);
+        if (b.words.count('Z')) moves.push_back(std::move(b));
+    }
+    ASSERT_GT(moves.size(), 3u);
+    const Block& lift = moves.back();
+    const Block& retract = moves[moves.size() - 2];
+    double top = 0;
+    for (size_t i = 0; i + 2 < moves.size(); ++i)
+        top = std::max(top, moves[i].words.at('Z'));
+    ASSERT_FALSE(lift.g.empty());
+    EXPECT_EQ(lift.g.front(), 0);
+    EXPECT_GE(lift.words.at('Z'), top + 5 - 1e-9);
+    ASSERT_TRUE(retract.words.count('A'));
+    const double printed = moves[moves.size() - 3].words.at('A');
+    EXPECT_NEAR(printed - retract.words.at('A'), 0.5, 1e-4);
+    EXPECT_EQ(lift.words.at('X'), retract.words.at('X'));
 }
 
 TEST(GCode, SecondHeadExtrudesOnBAndIsMovedByItsOffset) {

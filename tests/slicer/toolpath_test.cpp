@@ -105,6 +105,23 @@ TEST(Fill, SkinsAreSolidAndTheCoreFollowsTheFillDensity) {
     }
 }
 
+// The cut outline of a round upright side moves by a unit or so from layer
+// to layer; that must not leave slivers of skin (dabs of solid fill) along
+// the wall between the bottom and top skins.
+TEST(Fill, UprightRoundSideGetsNoSkinSlivers) {
+    const SliceRun run = sliceMesh(cylinderMesh(20, 20, 8, 5, 48), userPars(boxValues()));
+    const int32_t sparse = 48;
+    for (int32_t layer = 5; layer <= 20; ++layer) {
+        const auto& fill = run.output.GFillI[size_t(layer)];
+        ASSERT_FALSE(fill.empty()) << layer;
+        const bool horizontal = layer % 2 == 1;
+        const auto r = rows(fill, horizontal);
+        const std::vector<int64_t> v(r.begin(), r.end());
+        for (size_t i = 1; i < v.size(); ++i)
+            EXPECT_EQ(v[i] - v[i - 1], sparse) << "layer " << layer;
+    }
+}
+
 TEST(Fill, StylesNoneAndSolid) {
     UserValues v = boxValues();
     v.fillStyle = 0;
@@ -123,6 +140,23 @@ TEST(Fill, HoleOfATubeStaysEmpty) {
             const int64_t mx = (int64_t(e.X) + e.X2) / 2, my = (int64_t(e.Y) + e.Y2) / 2;
             EXPECT_FALSE(mx > 600 && mx < 1000 && my > 600 && my < 1000);
         }
+}
+
+// Around a hole the head works down one side and back up the other; it
+// does not cross the hole on every row (each crossing a retraction).
+TEST(Fill, CrossesAHoleOnlyOnceOrTwice) {
+    const SliceRun run = sliceMesh(tubeMesh(20, 20, 20, 10, 3), userPars(boxValues()));
+    for (int32_t layer : {1, 2}) {
+        const auto& fill = run.output.GFillI[size_t(layer)];
+        ASSERT_GT(fill.size(), 30u);
+        int crossings = 0;
+        for (size_t i = 1; i < fill.size(); ++i) {
+            const auto& from = fill[i - 1].Entities.back();
+            const auto& to = fill[i].Entities.front();
+            if (std::hypot(double(to.X) - from.X2, double(to.Y) - from.Y2) > 400) ++crossings;
+        }
+        EXPECT_LE(crossings, 2) << layer;
+    }
 }
 
 // Walls and fill each finish one part before moving to the next.
@@ -145,6 +179,32 @@ TEST(Fill, FinishesOnePartBeforeTheNext) {
         EXPECT_EQ(switches(run.output.GFillI[size_t(layer)]), 1) << layer;
         ASSERT_EQ(run.output.GPerimetersI[size_t(layer)].size(), 6u);
         EXPECT_EQ(switches(run.output.GPerimetersI[size_t(layer)]), 1) << layer;
+    }
+}
+
+// In the printing order a part gets its walls and all its fill before the
+// head moves on to the next part, on skin and sparse layers alike.
+TEST(Order, EachPartIsFinishedBeforeTheNext) {
+    print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 3);
+    append(m, boxMesh(30, 10, 0, 40, 20, 3));
+    append(m, boxMesh(30, 30, 0, 40, 40, 3));
+    const SliceRun run = sliceMesh(m, userPars(boxValues()));
+    lx::TVQPrintOutput outputs{run.output};
+    lx::TVQPrintFoundation f;
+    lx::TVQRegionArrayInt regs;
+    lx::LXIPostProcessPrint(outputs, f, regs, run.pars);
+    for (double z : {lx::LayerNozzleHeight(run.pars, 1), lx::LayerNozzleHeight(run.pars, 7)}) {
+        int visits = 0, last = -1, regions = 0;
+        for (const auto& r : regs) {
+            if (r.Depth != z) continue;
+            ++regions;
+            const auto& e = r.Entities.front();
+            const int part = e.X < 1000 ? 0 : (e.Y < 1000 ? 1 : 2);
+            if (part != last) ++visits;
+            last = part;
+        }
+        EXPECT_GT(regions, 15) << z;
+        EXPECT_EQ(visits, 3) << z;
     }
 }
 
@@ -242,6 +302,35 @@ TEST(Brim, RingsLieOutsideTheFirstLayer) {
     none.BrimThickness = 0;
     lx::LXProcessBrim(models, f, none);
     EXPECT_TRUE(f.Brim.empty());
+}
+
+// Supports on the first layer are part of what the brim goes around: its
+// rings must not be laid over the support lines.
+TEST(Brim, GoesAroundFirstLayerSupportsNotOverThem) {
+    UserValues v = boxValues();
+    v.brim = 3;
+    v.supports = true;
+    const SliceRun run = sliceMesh(sphereMesh(20, 20, 10, 48, 24), userPars(v));
+    lx::TBoundaryModelArray models{run.bmodel};
+    lx::TVQPrintFoundation f;
+    lx::LXProcessBrim(models, f, run.pars);
+    ASSERT_EQ(f.Brim.size(), 3u);
+    const double step = run.pars.StepOffsetI;
+    const auto near = [](const lx::TVQEntityInt& e, double x, double y) {
+        const double dx = e.X2 - e.X, dy = e.Y2 - e.Y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - e.X) * dx + (y - e.Y) * dy) / len2, 0.0, 1.0) : 0;
+        return std::hypot(e.X + t * dx - x, e.Y + t * dy - y);
+    };
+    int supportPoints = 0;
+    for (const auto* regions : {&run.output.GSupportI[1], &run.output.GSupportPillarI[1]})
+        for (const auto& r : *regions)
+            for (const auto& s : r.Entities) {
+                ++supportPoints;
+                for (const auto& ring : f.Brim)
+                    for (const auto& e : ring.Entities)
+                        ASSERT_GE(near(e, s.X, s.Y), step * 0.9) << s.X << "," << s.Y;
+            }
+    EXPECT_GT(supportPoints, 20);
 }
 
 TEST(Foundation, LiesUnderTheFirstLayerAndCoversTheFootprint) {
