@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "diz.h"
 #include "diz/api/cnc_system.h"
 #include "diz/core/controller_driver.h"
@@ -89,9 +91,8 @@ protected:
         if (!file.empty()) fs::remove(file);
     }
     int runFile(const std::string& text) {
-        file = fs::temp_directory_path() /
-               ("planner_library_" +
-                std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()) + ".nc");
+        // Named by process: other builds on the machine may run this test too.
+        file = fs::temp_directory_path() / ("planner_library_" + std::to_string(::getpid()) + ".nc");
         std::ofstream(file, std::ios::binary) << text;
         const std::string name = file.string();
         const std::u16string wide(name.begin(), name.end());
