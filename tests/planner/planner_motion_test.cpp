@@ -56,6 +56,15 @@ std::vector<JobCase> jobCases() {
                          for (int i = 1; i <= 300; ++i)
                              p.line({0.05 * i, 0.02 * std::sin(i * 0.7), 0.001 * i});
                      }});
+    cases.push_back({"straight joints", [](Program& p) {
+                         for (int i = 1; i <= 20; ++i)
+                             p.line({0.1 * i, 0, 0});
+                         p.line({20, 0, 0});
+                         p.line({20.5, 0, 0}); // short, with long neighbours in line
+                         p.line({40, 0, 0});
+                         p.line({40, 1, 0});
+                         p.line({40, 1.5, 0}); // short and last
+                     }});
     cases.push_back({"reversals and rotary", [](Program& p) {
                          p.feed = 20;
                          for (int i = 1; i <= 12; ++i)
@@ -80,6 +89,11 @@ std::vector<JobCase> jobCases() {
                          p.arc({5, 0, 0}, pt(0, 0));
                          p.arc({5, 0, 0}, pt(2.5, 0), {0, 0, -1});
                          p.line({5, 5, 0});
+                     }});
+    cases.push_back({"turns into a tangent line", [](Program& p) {
+                         p.line({10, 0, 0});
+                         p.arc({10, 0, 0}, pt(0, 0), {0, 0, 1}, 2);
+                         p.line({10, 5, 0});
                      }});
     cases.push_back({"small arcs", [](Program& p) {
                          for (int i = 0; i < 30; ++i) {
