@@ -95,6 +95,12 @@ std::vector<JobCase> jobCases() {
                          p.arc({10, 0, 0}, pt(0, 0), {0, 0, 1}, 2);
                          p.line({10, 5, 0});
                      }});
+    cases.push_back({"spirals", [](Program& p) {
+                         p.line({10, 0, 0});
+                         p.arc({-14, 0, 0}, pt(0, 0)); // out by 4 mm over half a turn
+                         p.arc({6, 0, 0}, pt(0, 0));   // in by 8 mm
+                         p.line({6, 5, 0});
+                     }});
     cases.push_back({"small arcs", [](Program& p) {
                          for (int i = 0; i < 30; ++i) {
                              const double x = 0.4 * i;
