@@ -74,7 +74,9 @@ void TEMCTrajPlannerNew::SetupFromMachDef(TBaseMechanicalDef& MachDef) {
     const double vy = MachDef.AxisY().MaxVelMMSec();
     const double xy = std::sqrt(vx * vx + vy * vy);
     if (MachDef.MaxVelocityMMSec() > xy) MachDef.SetMaxVelocityMMSec(xy);
-    fTP.vLimit = MachDef.MaxVelocityMMSec();
+    // A limit of 0 or less would hold every planned move still for good, and
+    // draining would never return: it becomes 1 mm/s, as MaxVelocity does.
+    SetMaxVelocity(MachDef.MaxVelocityMMSec());
 }
 
 bool TEMCTrajPlannerNew::tpFull() const {

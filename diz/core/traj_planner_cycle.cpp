@@ -117,14 +117,14 @@ void TEMCTrajPlannerNew::firstCycleOfNext(TC_STRUCT& tc, TC_STRUCT& nexttc) {
 }
 
 void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& nexttc) const {
+    // No faster than the next segment may go itself, or the pair would slow
+    // down at both segments' rates once the current one has finished.
+    double nextMayGo = std::min(nexttc.reqvel * nexttc.feed_override, nexttc.maxvel);
+    if (nexttc.motion_type == tcPlannedArc)
+        nextMayGo = std::min(nextMayGo, std::sqrt(nexttc.maxaccel * nexttc.coords.circle.xyz.radius));
     // Fast enough to blend, slow enough for the next segment to take over.
     double blendVel = std::sqrt(nexttc.target / nexttc.maxaccel) * nexttc.maxaccel;
-    blendVel = std::min(blendVel, nexttc.reqvel * nexttc.feed_override);
-    // Nor faster than the next segment may go itself, or the pair would slow
-    // down at both segments' rates once the current one has finished.
-    blendVel = std::min(blendVel, nexttc.maxvel);
-    if (nexttc.motion_type == tcPlannedArc)
-        blendVel = std::min(blendVel, std::sqrt(nexttc.maxaccel * nexttc.coords.circle.xyz.radius));
+    blendVel = std::min(blendVel, nextMayGo);
     if (tc.maxaccel < nexttc.maxaccel) blendVel *= tc.maxaccel / nexttc.maxaccel;
     tc.blend_vel = blendVel;
     if (tc.tolerance == 0) return;
@@ -137,8 +137,13 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
         const double limit = 2.0 * pmSafeSqrt(tc.maxaccel * tc.tolerance / std::cos(theta));
         tc.blend_vel = std::min(tc.blend_vel, limit);
     } else {
-        tc.vel_at_blend_start = tc.reqvel;
-        tc.blend_vel = tc.reqvel;
+        // A straight joint needs no slowing for a corner, but the next segment
+        // must take the speed over within its own limits and, once this one
+        // has braked, still stop within its length; a short one would
+        // otherwise brake while this one still does, at both their rates.
+        const double fits = std::sqrt(2.0 * nexttc.target / (1.0 / tc.maxaccel + 1.0 / nexttc.maxaccel));
+        tc.blend_vel = std::min({tc.reqvel, nextMayGo, fits});
+        tc.vel_at_blend_start = tc.blend_vel;
     }
 
     // While both segments move, the curved one is shifted along the other by

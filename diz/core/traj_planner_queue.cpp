@@ -2,6 +2,7 @@
 // its limits and blend settings, or a whole command kept in order.
 #include "diz/core/traj_planner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "diz/core/nml_codes.h"
@@ -106,8 +107,12 @@ int32_t TEMCTrajPlannerNew::queueArc(const TNMLCommand& NML) {
     setupLines(from, to, nullptr, &arc.abc, &arc.uvw);
     arc.xyzEnd = to.tran;
 
-    const double swept = arc.xyz.angle * arc.xyz.radius;
-    tc.target = std::sqrt(swept * swept + pmDot(arc.xyz.rHelix, arc.xyz.rHelix));
+    // Measured on the larger of the start and end radius, growth included, so
+    // that a spiral, stepped evenly in angle, never runs faster than planned;
+    // a circle or helix keeps its exact length.
+    const double swept = arc.xyz.angle * std::max(arc.xyz.radius, arc.xyz.radius + arc.xyz.spiral);
+    tc.target =
+        std::sqrt(swept * swept + arc.xyz.spiral * arc.xyz.spiral + pmDot(arc.xyz.rHelix, arc.xyz.rHelix));
     tc.progress = 0;
     tc.reqvel = NML.FeedMMSec;
     tc.maxaccel = SpeedShare * NML.AccMMSecSec;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "planner_fixture.h"
+#include "planner_paths.h"
 
 using namespace planner_test;
 
@@ -34,90 +35,6 @@ std::vector<EmcPose> positions(const PlannerRig& rig) {
     return out;
 }
 
-double distanceToSegment(const PmCartesian& p, const PmCartesian& a, const PmCartesian& b) {
-    const PmCartesian ab = pmSub(b, a);
-    const double len2 = pmDot(ab, ab);
-    const double t = len2 > 0 ? std::clamp(pmDot(pmSub(p, a), ab) / len2, 0.0, 1.0) : 0.0;
-    return pmDistance(p, pmAdd(a, pmScale(ab, t)));
-}
-
-// The programmed xyz path of one move: a straight line or a circle, helix or
-// spiral evaluated independently of the planner's stepping.
-struct Move {
-    bool isArc = false;
-    PmCartesian from, to;
-    PmCircle circle;
-    std::vector<PmCartesian> samples; // along an arc, every 0.2 mm or finer
-    double step = 0;                  // angle between samples
-
-    PmCartesian at(double phi) const {
-        PmPose p;
-        pmCirclePointAt(circle, phi, &p);
-        return p.tran;
-    }
-    void sample() {
-        const int n = std::max(32, static_cast<int>(circle.angle * circle.radius / 0.2));
-        step = circle.angle / n;
-        for (int i = 0; i <= n; ++i)
-            samples.push_back(at(step * i));
-    }
-    double distance(const PmCartesian& p) const {
-        if (!isArc) return distanceToSegment(p, from, to);
-        // The nearest sample finds the stretch, a ternary search refines it.
-        size_t bestI = 0;
-        double best = 1e300;
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const double d = pmDistance(p, samples[i]);
-            if (d < best) best = d, bestI = i;
-        }
-        double lo = std::max(0.0, step * (static_cast<double>(bestI) - 1));
-        double hi = std::min(circle.angle, step * (static_cast<double>(bestI) + 1));
-        for (int k = 0; k < 40; ++k) {
-            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-            if (pmDistance(p, at(m1)) < pmDistance(p, at(m2)))
-                hi = m2;
-            else
-                lo = m1;
-        }
-        return std::min(best, pmDistance(p, at((lo + hi) / 2)));
-    }
-};
-
-struct PathModel {
-    std::vector<Move> moves; // index = NMLid - 1; no moves for other commands
-    std::vector<bool> isMove;
-
-    explicit PathModel(const Program& program) {
-        PmCartesian at{};
-        for (const TNMLCommand& c : program.commands) {
-            Move m;
-            const bool moving = c.CommandType == ctFileLine || c.CommandType == ctFileArc;
-            if (moving) {
-                m.from = at;
-                m.to = c.EndPos.tran;
-                m.isArc = c.CommandType == ctFileArc;
-                if (m.isArc) {
-                    PmPose s, e;
-                    s.tran = m.from;
-                    e.tran = m.to;
-                    pmCircleSetup(&m.circle, s, e, c.Center, c.Normal, c.Turn);
-                    m.sample();
-                }
-                at = c.EndPos.tran;
-            }
-            moves.push_back(m);
-            isMove.push_back(moving);
-        }
-    }
-    // Distance from p to the moves near the executing one.
-    double deviation(const PmCartesian& p, int id) const {
-        double best = 1e300;
-        for (int m = std::max(0, id - 3); m < std::min<int>(moves.size(), id + 2); ++m)
-            if (isMove[m]) best = std::min(best, moves[m].distance(p));
-        return best;
-    }
-};
-
 struct JobCase {
     std::string name;
     std::function<void(Program&)> build;
@@ -138,6 +55,15 @@ std::vector<JobCase> jobCases() {
                          p.feed = 30;
                          for (int i = 1; i <= 300; ++i)
                              p.line({0.05 * i, 0.02 * std::sin(i * 0.7), 0.001 * i});
+                     }});
+    cases.push_back({"straight joints", [](Program& p) {
+                         for (int i = 1; i <= 20; ++i)
+                             p.line({0.1 * i, 0, 0});
+                         p.line({20, 0, 0});
+                         p.line({20.5, 0, 0}); // short, with long neighbours in line
+                         p.line({40, 0, 0});
+                         p.line({40, 1, 0});
+                         p.line({40, 1.5, 0}); // short and last
                      }});
     cases.push_back({"reversals and rotary", [](Program& p) {
                          p.feed = 20;
@@ -163,6 +89,17 @@ std::vector<JobCase> jobCases() {
                          p.arc({5, 0, 0}, pt(0, 0));
                          p.arc({5, 0, 0}, pt(2.5, 0), {0, 0, -1});
                          p.line({5, 5, 0});
+                     }});
+    cases.push_back({"turns into a tangent line", [](Program& p) {
+                         p.line({10, 0, 0});
+                         p.arc({10, 0, 0}, pt(0, 0), {0, 0, 1}, 2);
+                         p.line({10, 5, 0});
+                     }});
+    cases.push_back({"spirals", [](Program& p) {
+                         p.line({10, 0, 0});
+                         p.arc({-14, 0, 0}, pt(0, 0)); // out by 4 mm over half a turn
+                         p.arc({6, 0, 0}, pt(0, 0));   // in by 8 mm
+                         p.line({6, 5, 0});
                      }});
     cases.push_back({"small arcs", [](Program& p) {
                          for (int i = 0; i < 30; ++i) {

@@ -58,3 +58,20 @@ TEST(PlannerSetup, SystemObjectInstallsThePlannerAsPlannerOne) {
     system.OpenHardwareBuffer(1, 0, "");
     EXPECT_TRUE(planner->FlushBuffer());
 }
+
+TEST(PlannerSetup, UnusableMachineVelocityStillLetsMovesFinish) {
+    // A zero or negative machine velocity (an INI file's "3DVel" of 0, say)
+    // left every planned move standing still and draining never returned.
+    for (double machine : {0.0, -20.0}) {
+        TBaseMechanicalDef def;
+        def.SetMaxVelocityMMSec(machine);
+        PlannerRig rig;
+        rig.planner.SetupFromMachDef(def);
+        EXPECT_EQ(rig.planner.MaxVelocity(), 1.0) << machine;
+        Program p;
+        p.line({0.05, 0, 0});
+        rig.runAndDrain(p);
+        ASSERT_TRUE(rig.planner.IsDone()) << machine;
+        EXPECT_EQ(rig.driver.sent.back().EndPos.tran.x, 0.05) << machine;
+    }
+}
