@@ -2,6 +2,7 @@
 #include "lx/lx.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -69,12 +70,13 @@ TEST(ImageRelief, WritesAClosedBinaryStl) {
     pic.Width = 4;
     pic.Height = 3;
     pic.Pixels = {0, 255, 128, 0, 10, 20, 30, 40, 255, 255, 255, 255};
-    const fs::path file = fs::temp_directory_path() / "slicer_relief.stl";
+    const fs::path file = fs::temp_directory_path() / ("slicer_relief_" + std::to_string(getpid()) + ".stl");
     lx::CreateSTLfromBitmap(pic, file, 30, 3);
     std::ifstream in(file, std::ios::binary);
     char header[80];
     in.read(header, 80);
-    EXPECT_EQ(std::string(header, 6 + 17), "Solid slicer_relief.stl");
+    const std::string expected = "Solid " + file.filename().string();
+    EXPECT_EQ(std::string(header, expected.size()), expected);
     uint32_t count = 0;
     in.read(reinterpret_cast<char*>(&count), 4);
     EXPECT_EQ(count, 2u * 2 * (3 * 2) + 2u * 2 * (3 + 2));

@@ -5,6 +5,7 @@
 #include "print3d/config/builtin_config_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 lx::TVQPostProcessor loadedPost() {
-    const fs::path file = fs::temp_directory_path() / "slicer_gcode_test_posts.cfg";
+    const fs::path file = fs::temp_directory_path() / ("slicer_gcode_test_posts_" + std::to_string(getpid()) + ".cfg");
     std::ofstream(file, std::ios::binary) << *print3d::builtinConfigResource("postCfg");
     lx::TVQPostProcessor post;
     lx::CreatePost(post);
@@ -37,7 +38,8 @@ Written writeJob(const SliceRun& run, lx::TVQPostProcessor post, const std::stri
     lx::LXIPostProcessPrint(outputs, f, tool, run.pars);
     Written w;
     lx::LXICopyRegionsToOutRegionsOffset(tool, w.posted, run.pars);
-    const fs::path file = fs::temp_directory_path() / name;
+    // Tests run as parallel processes: keep their files apart.
+    const fs::path file = fs::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
     lx::LXOpenGCodeFile(file, post, {"(Created test)", " G21"});
     lx::LXPostAndSaveGCode(w.posted, file, post, run.pars);
     EXPECT_FALSE(fs::exists(file)) << "only the complete file gets the job's name";

@@ -8,6 +8,7 @@
 #include "print3d/pipeline/print_pipeline.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -57,7 +58,7 @@ TConfigurationStructure printerConfig() {
 }
 
 TEST(LibDizAccepts, EveryLineOfASlicedJob) {
-    const fs::path dir = fs::temp_directory_path() / "slicer_libdiz";
+    const fs::path dir = fs::temp_directory_path() / ("slicer_libdiz_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "Posts.Cfg", std::ios::binary) << *print3d::builtinConfigResource("postCfg");
     lx::TVQPostProcessor post;
