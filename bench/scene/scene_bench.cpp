@@ -49,7 +49,9 @@ void BM_DragContactTest(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     auto* a = scene.AddModel({sphere(n, 2 * n, 50)}, "a");
     auto* b = scene.AddModel({sphere(n, 2 * n, 50)}, "b");
-    b->position = {state.range(1) ? 99.0 : 101.0, 0, 0}; // just touching or just apart
+    // Just touching, just apart, or apart with their boxes overlapping.
+    const Vec3d places[] = {{101, 0, 0}, {99, 0, 0}, {75, 75, 0}};
+    b->position = places[state.range(1)];
     for (auto _ : state)
         benchmark::DoNotOptimize(ObjectsCollide(*a, *b));
     state.counters["triangles"] = static_cast<double>(a->triangleCount());
@@ -59,6 +61,7 @@ BENCHMARK(BM_DragContactTest)
     ->Args({100, 0})
     ->Args({200, 1})
     ->Args({200, 0})
+    ->Args({200, 2})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReadBinarySTL(benchmark::State& state) {

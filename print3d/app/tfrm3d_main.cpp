@@ -8,12 +8,16 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
 
 namespace print3d {
 
 Tfrm3DMain::Tfrm3DMain(DataFolderState state, QWidget* parent)
     : QMainWindow(parent), fState(std::move(state)) {
     setWindowTitle("Kavrel 3D");
+    // Where no window manager maximises it the window still fills the
+    // screen; with one, this is the size it is restored to.
+    if (const QScreen* s = screen()) resize(s->availableGeometry().size());
     fScene = std::make_unique<TScene>();
     fSceneInput = std::make_unique<TSceneInput>(*fScene);
     if (TSceneView::OpenGLAvailable()) {

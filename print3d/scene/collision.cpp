@@ -145,13 +145,37 @@ std::vector<TTriangle3> trianglesWithin(const TSceneObject& o, const Mat4& m, co
     return tris;
 }
 
+// True when p lies inside the closed surface: a ray from p crosses it an odd
+// number of times. The ray runs along a skew direction so that it seldom
+// grazes an edge of an axis-aligned mesh.
+bool insideSurface(const Vec3d& p, const std::vector<TTriangle3>& surface) {
+    const Ray ray{p, normalized(Vec3d{0.5773, 0.6123, 0.5402})};
+    size_t crossings = 0;
+    for (const TTriangle3& t : surface)
+        if (intersectTriangle(ray, t[0], t[1], t[2])) ++crossings;
+    return crossings % 2 == 1;
+}
+
+bool within(const Vec3d& p, const Box3& box) {
+    return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y && p.z >= box.min.z &&
+           p.z <= box.max.z;
+}
+
 } // namespace
 
 bool ObjectsCollide(const TSceneObject& a, const TSceneObject& b) {
     const Mat4 ma = a.absoluteMatrix(), mb = b.absoluteMatrix();
     const Box3 boxA = enclosingBox(a, ma), boxB = enclosingBox(b, mb);
     if (!boxA.overlaps(boxB)) return false;
-    return TriangleSetsIntersect(trianglesWithin(a, ma, boxB), trianglesWithin(b, mb, boxA));
+    const std::vector<TTriangle3> nearA = trianglesWithin(a, ma, boxB), nearB = trianglesWithin(b, mb, boxA);
+    if (TriangleSetsIntersect(nearA, nearB)) return true;
+    // A model wholly inside the other meets none of its faces, yet they
+    // overlap all the same.
+    if (!nearA.empty() && within(nearA.front()[0], boxB) &&
+        insideSurface(nearA.front()[0], trianglesWithin(b, mb, boxB)))
+        return true;
+    return !nearB.empty() && within(nearB.front()[0], boxA) &&
+           insideSurface(nearB.front()[0], trianglesWithin(a, ma, boxA));
 }
 
 } // namespace print3d

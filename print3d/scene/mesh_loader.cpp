@@ -1,5 +1,6 @@
 #include "print3d/scene/mesh_loader.h"
 
+#include "print3d/scene/capped_import.h"
 #include "print3d/scene/scene_math.h"
 #include "print3d/scene/stl_reader.h"
 
@@ -100,7 +101,13 @@ std::vector<Mesh> LoadMeshFile(const std::filesystem::path& path) {
     const auto& known = ReadableMeshExtensions();
     if (std::find(known.begin(), known.end(), ext) == known.end())
         throw MeshFileError("Files of the kind \"" + path.extension().string() + "\" cannot be loaded.");
-    return importWithAssimp(path);
+    // Some importers trust the counts a file declares and allocate for them
+    // up front, or loop over them; a small hostile file could take all memory
+    // or hang the program.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    const TImportLimits limits{(uintmax_t{1} << 30) + 16 * (ec ? 0 : size), 120};
+    return RunCappedImport([&] { return importWithAssimp(path); }, limits, path.filename().string());
 }
 
 void CentreMeshes(std::vector<Mesh>& meshes) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -76,6 +77,8 @@ TEST(Kv3dStart, FirstStartWritesTheFilesLoadsThePostAndExitsCleanly) {
     EXPECT_DOUBLE_EQ(s.window->drawScale(), 1000.0 / 25.4);
     ASSERT_NE(s.window->tableArea(), nullptr);
     ASSERT_NE(s.window->frmMeshFix(), nullptr); // made at start, shown by nothing
+    // Full screen even where nothing maximises it.
+    EXPECT_EQ(s.window->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
 
     s.window->showMaximized();
     QTimer::singleShot(0, s.window.get(), [&] { s.window->close(); });

@@ -52,6 +52,28 @@ TEST(Collision, ModelsOnTheTable) {
     }
 }
 
+TEST(Collision, AModelWhollyInsideAnotherCollides) {
+    TScene scene;
+    auto* ring = scene.AddModel({cubeWithHole()}, "ring"); // -10..10, hole -5..5 in X and Y
+    auto* small = scene.AddModel({cube(2)}, "small");
+    struct Case {
+        const char* what;
+        Vec3d position; // of small, the ring stays at the origin
+        bool collide;
+    };
+    const Case cases[] = {
+        {"inside the wall", {7.5, 0, 0}, true}, {"inside the wall, beside the hole", {0, -7.5, 3}, true},
+        {"in the hole", {0, 0, 0}, false},      {"half in the wall", {5, 0, 0}, true},
+        {"beside the ring", {12, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        small->position = c.position;
+        EXPECT_EQ(ObjectsCollide(*ring, *small), c.collide);
+        EXPECT_EQ(ObjectsCollide(*small, *ring), c.collide);
+    }
+}
+
 TEST(Collision, DenseMeshesMeetOnlyWhereTheyTouch) {
     // Two finely split slabs: the grid of the broad phase must still find
     // the one pair of triangles that meet.

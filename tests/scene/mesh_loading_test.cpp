@@ -10,6 +10,8 @@
 #include <limits>
 #include <random>
 
+#include <sys/resource.h>
+
 using namespace print3d;
 using namespace scene_test;
 
@@ -189,10 +191,29 @@ TEST(MeshLoader, RefusesWhatItCannotLoad) {
     writeFile(dir / "garbage.ply", "ply\nthis is not a mesh\n");
     writeFile(dir / "notes.txt", "hello");
     std::filesystem::create_directories(dir / "folder.stl");
-    for (const char* name : {"empty.stl", "empty.obj", "lines.obj", "badindex.obj", "garbage.ply",
-                             "notes.txt", "missing.stl", "folder.stl"}) {
+    // Tiny files that declare hundreds of millions of corners.
+    writeFile(dir / "hostile.off", "OFF\n300000000 1 0\n0 0 0\n");
+    writeFile(dir / "hostile.ply", "ply\nformat ascii 1.0\nelement vertex 300000000\nproperty float x\n"
+                                   "property float y\nproperty float z\nend_header\n0 0 0\n");
+    writeFile(dir / "hostile.ase", "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n*NODE_NAME \"a\"\n*MESH {\n"
+                                   "*MESH_NUMVERTEX 300000000\n*MESH_NUMFACES 1\n*MESH_VERTEX_LIST {\n"
+                                   "*MESH_VERTEX 0 0 0 0\n}\n}\n}\n");
+    for (const char* name :
+         {"empty.stl", "empty.obj", "lines.obj", "badindex.obj", "garbage.ply", "notes.txt", "missing.stl",
+          "folder.stl", "hostile.off", "hostile.ply", "hostile.ase"}) {
         SCOPED_TRACE(name);
         EXPECT_THROW(LoadMeshFile(dir / name), MeshFileError);
+    }
+    // Those were read apart from this program, which never grew for them.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kilobytes";
+    // The importer's own reasons reach the user.
+    try {
+        LoadMeshFile(dir / "lines.obj");
+    } catch (const MeshFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("lines.obj"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("more memory"), std::string::npos) << e.what();
     }
 }
 

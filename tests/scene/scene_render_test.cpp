@@ -158,6 +158,20 @@ TEST(SceneRender, ModelPixelsAppearWhereTheCameraPutsThem) {
     const auto now = scene.camera.project(model->absolutePosition(), view->width(), view->height());
     EXPECT_TRUE(isModel(moved.pixel(int(now->x * sx), int(now->y * sy))));
 
+    // A see-through model as loaded shows yellow and leaves the picture
+    // opaque, so the window behind never shows through.
+    TFreeForm* glass = scene.LoadModelFile(dir / "block.stl");
+    glass->position = {70, 220, 15};
+    view->grabFramebuffer(); // draws the scene as it is now
+    // The window's own grab composes the view as the screen does.
+    const QImage withGlass = view->grab().toImage();
+    const auto glassAt = scene.camera.project(glass->absolutePosition(), view->width(), view->height());
+    ASSERT_TRUE(glassAt);
+    const QRgb g = withGlass.pixel(int(glassAt->x * sx), int(glassAt->y * sy));
+    EXPECT_EQ(qAlpha(g), 255) << std::hex << g;
+    EXPECT_TRUE(qRed(g) > 150 && qGreen(g) > 150 && qBlue(g) < 60) << std::hex << g;
+    scene.DeleteObject(glass);
+
     // A right click through the widget picks the model; the wheel zooms.
     const QPoint onModel(int(now->x), int(now->y));
     QTest::mousePress(view, Qt::RightButton, {}, onModel);

@@ -317,7 +317,9 @@ std::vector<TOverlayText> TSceneRenderer::render(const TScene& scene, int width,
     drawMeshes(frame.opaque, viewProjection, camera.render.position);
     drawLines(frame.linePoints, frame.lineBatches, viewProjection);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The picture itself stays opaque: a see-through model must not let the
+    // window behind the view show through where the view is composed.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     drawMeshes(frame.transparent, viewProjection, camera.render.position);
     glDepthMask(GL_TRUE);
