@@ -8,6 +8,7 @@
 // the table. Parameter sets come from the built-in parameter file; "Default"
 // means 0.4 mm nozzle, 0.2 mm layers, three walls and mesh infill.
 
+#include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"
 #include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/print_pipeline.h"
@@ -20,25 +21,6 @@
 #include <sstream>
 
 namespace {
-
-struct QuietHost : print3d::PrintHost {
-    std::vector<std::string> errors;
-    void setProgressText(const std::string&) override {}
-    void setProgress(int) override {}
-    void processMessages() override {}
-    void delay(int) override {}
-    void setBusyCursor(bool) override {}
-    void showError(const std::string& m) override { errors.push_back(m); }
-    void clearLayerViews() override {}
-    void showLayerRange(print3d::LayerView, int, int) override {}
-    void displayMaxLayers(const lx::TVQLXParameters&) override {}
-    void setProblemLayers(const std::vector<std::string>&, int) override {}
-    void setGoEnabled(bool) override {}
-    void setGoSpecialEnabled(bool) override {}
-    void setModelEditingEnabled(bool) override {}
-    void showScene() override {}
-    std::string timeAndDate() override { return "bench"; }
-};
 
 // Binary or text STL.
 bool readStl(const std::string& path, print3d::Mesh& mesh) {
@@ -129,7 +111,7 @@ int main(int argc, char** argv) {
         std::remove(cfg.c_str());
     }
 
-    QuietHost host;
+    slicer_fixtures::QuietHost host("bench");
     print3d::TPrintPipeline pipeline(host, post);
     const auto start = std::chrono::steady_clock::now();
     pipeline.DoPrintParts({part}, pars, output);

@@ -3,6 +3,7 @@
 
 #include "canon_run.h"
 #include "fixtures/gcode_lines.h"
+#include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"
 #include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/print_pipeline.h"
@@ -16,25 +17,6 @@ using namespace slicer_fixtures;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct SilentHost : print3d::PrintHost {
-    std::vector<std::string> errors;
-    void setProgressText(const std::string&) override {}
-    void setProgress(int) override {}
-    void processMessages() override {}
-    void delay(int) override {}
-    void setBusyCursor(bool) override {}
-    void showError(const std::string& m) override { errors.push_back(m); }
-    void clearLayerViews() override {}
-    void showLayerRange(print3d::LayerView, int, int) override {}
-    void displayMaxLayers(const lx::TVQLXParameters&) override {}
-    void setProblemLayers(const std::vector<std::string>&, int) override {}
-    void setGoEnabled(bool) override {}
-    void setGoSpecialEnabled(bool) override {}
-    void setModelEditingEnabled(bool) override {}
-    void showScene() override {}
-    std::string timeAndDate() override { return "08:00:00 14/12/2026"; }
-};
 
 std::u16string widen(const std::string& s) {
     return std::u16string(s.begin(), s.end());
@@ -83,7 +65,7 @@ TEST_P(InterpreterAccepts, EveryLineOfAPrint) {
     part.model.meshes.push_back(boxMesh(14, 14, 0, 16, 16, 2));
     append(part.model.meshes.back(), boxMesh(10, 10, 2, 20, 20, 3));
     part.hint = "/models/t.stl";
-    SilentHost host;
+    QuietHost host("08:00:00 14/12/2026");
     print3d::TPrintPipeline pipeline(host, post);
     pipeline.DoPrintParts({part}, userPars(v), dir / "job.tap");
     EXPECT_TRUE(host.errors.empty());

@@ -3,6 +3,7 @@
 
 #include "diz.h"
 #include "fixtures/gcode_lines.h"
+#include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"
 #include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/print_pipeline.h"
@@ -19,22 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct NoWindow : print3d::PrintHost {
-    void setProgressText(const std::string&) override {}
-    void setProgress(int) override {}
-    void processMessages() override {}
-    void delay(int) override {}
-    void setBusyCursor(bool) override {}
+// Any error the pipeline shows fails the test there and then.
+struct NoWindow : QuietHost {
+    NoWindow() : QuietHost("07:00:00 14/12/2026") {}
     void showError(const std::string& m) override { ADD_FAILURE() << m; }
-    void clearLayerViews() override {}
-    void showLayerRange(print3d::LayerView, int, int) override {}
-    void displayMaxLayers(const lx::TVQLXParameters&) override {}
-    void setProblemLayers(const std::vector<std::string>&, int) override {}
-    void setGoEnabled(bool) override {}
-    void setGoSpecialEnabled(bool) override {}
-    void setModelEditingEnabled(bool) override {}
-    void showScene() override {}
-    std::string timeAndDate() override { return "07:00:00 14/12/2026"; }
 };
 
 // A printer-sized machine: six axes, the last three the extruders.
