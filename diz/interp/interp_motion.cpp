@@ -82,6 +82,28 @@ void arc_feed_xy(TExec& x, double ex, double ey, double cx, double cy, int turn,
     x.nml.ARC_FEED(ex, ey, cx, cy, turn, e[AX_Z], e[3], e[4], e[5], e[6], e[7], e[8], x.id);
 }
 
+// One straight move from `from` to e in motion mode move: G0 traverses, G1
+// sets any inverse-time rate and feeds, mode 60 only sets the rate and
+// mode 50 sends nothing.
+int straight_move(TExec& x, int move, const double* from, const double* e, const blockStruct& b) {
+    switch (move) {
+    case 0:
+        traverse(x, e);
+        return RS274NGC_OK;
+    case 10:
+        inverse_time_rate_straight(x, from, e, b);
+        feed(x, e);
+        return RS274NGC_OK;
+    case 60:
+        inverse_time_rate_straight(x, from, e, b);
+        return RS274NGC_OK;
+    case 50:
+        return RS274NGC_OK;
+    default:
+        return NCE_BUG_CODE_NOT_G0_OR_G1;
+    }
+}
+
 int arc_data_ijk(const TInterpSetup& s, int move, double x1, double y1, double x2, double y2, double i,
                  double j, double tol, double& cx, double& cy, int& turn) {
     if (s.arc_center_mode == ARC_MODE_ABSOLUTE) {
@@ -177,22 +199,7 @@ int convert_straight_comp1(TExec& x, int move, const double* end, const blockStr
         e[i] = end[i];
     e[AX_X] = px + r * std::cos(alpha);
     e[AX_Y] = py + r * std::sin(alpha);
-    switch (move) {
-    case 0:
-        traverse(x, e);
-        break;
-    case 10:
-        inverse_time_rate_straight(x, s.current, e, b);
-        feed(x, e);
-        break;
-    case 60:
-        inverse_time_rate_straight(x, s.current, e, b);
-        break;
-    case 50:
-        break;
-    default:
-        return NCE_BUG_CODE_NOT_G0_OR_G1;
-    }
+    CHP(straight_move(x, move, s.current, e, b));
     for (int i = 0; i < 9; ++i)
         s.current[i] = e[i];
     s.program_x = px;
@@ -213,22 +220,7 @@ int convert_straight_comp2(TExec& x, int move, const double* end, const blockStr
     if (px == sx && py == sy) {
         e[AX_X] = s.current[AX_X];
         e[AX_Y] = s.current[AX_Y];
-        switch (move) {
-        case 0:
-            traverse(x, e);
-            break;
-        case 10:
-            inverse_time_rate_straight(x, s.current, e, b);
-            feed(x, e);
-            break;
-        case 60:
-            inverse_time_rate_straight(x, s.current, e, b);
-            break;
-        case 50:
-            break;
-        default:
-            return NCE_BUG_CODE_NOT_G0_OR_G1;
-        }
+        CHP(straight_move(x, move, s.current, e, b));
     } else {
         double theta = std::atan2(s.current[AX_Y] - sy, s.current[AX_X] - sx);
         double alpha = std::atan2(py - sy, px - sx);
@@ -458,25 +450,11 @@ int convert_straight(TExec& x, int move, const blockStruct& b) {
     double from[9];
     for (int i = 0; i < 9; ++i)
         from[i] = g53 ? s.current[i] + frame_offset(x, i) : s.current[i];
-    switch (move) {
-    case 0:
-        traverse(x, end);
-        break;
-    case 10:
-        inverse_time_rate_straight(x, from, end, b);
-        feed(x, end);
-        break;
-    case 60:
-        inverse_time_rate_straight(x, from, end, b);
-        break;
-    case 50:
-        break;
-    case 330:
+    if (move == 330) {
         x.nml.STRAIGHT_FEED(end[AX_X], end[AX_Y], end[AX_Z], 0, 0, 0, 0, 0, 0, x.id);
         x.nml.STOP_SPEED_FEED_SYNCH(x.id);
-        break;
-    default:
-        return NCE_BUG_CODE_NOT_G0_OR_G1;
+    } else {
+        CHP(straight_move(x, move, from, end, b));
     }
     for (int i = 0; i < 9; ++i)
         s.current[i] = g53 ? end[i] - frame_offset(x, i) : end[i];
