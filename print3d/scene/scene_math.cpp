@@ -10,6 +10,17 @@ double radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
+// A rotation that turns axis i towards axis j, about the third axis.
+Mat4 planeRotation(int i, int j, double degrees) {
+    const double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
+    Mat4 r;
+    r.at(i, i) = c;
+    r.at(i, j) = -s;
+    r.at(j, i) = s;
+    r.at(j, j) = c;
+    return r;
+}
+
 } // namespace
 
 Vec3d normalized(const Vec3d& a) {
@@ -34,33 +45,15 @@ Mat4 Mat4::scaling(const Vec3d& s) {
 }
 
 Mat4 Mat4::rotationX(double degrees) {
-    const double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
-    Mat4 r;
-    r.at(1, 1) = c;
-    r.at(1, 2) = -s;
-    r.at(2, 1) = s;
-    r.at(2, 2) = c;
-    return r;
+    return planeRotation(1, 2, degrees);
 }
 
 Mat4 Mat4::rotationY(double degrees) {
-    const double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
-    Mat4 r;
-    r.at(0, 0) = c;
-    r.at(0, 2) = s;
-    r.at(2, 0) = -s;
-    r.at(2, 2) = c;
-    return r;
+    return planeRotation(2, 0, degrees);
 }
 
 Mat4 Mat4::rotationZ(double degrees) {
-    const double c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
-    Mat4 r;
-    r.at(0, 0) = c;
-    r.at(0, 1) = -s;
-    r.at(1, 0) = s;
-    r.at(1, 1) = c;
-    return r;
+    return planeRotation(0, 1, degrees);
 }
 
 Mat4 Mat4::lookAt(const Vec3d& eye, const Vec3d& centre, const Vec3d& up) {
