@@ -1,5 +1,7 @@
 #include "diz/interp/gcode_file_text.h"
 
+#include "diz/interp/interp_internal.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -54,40 +56,9 @@ std::u16string decode_gcode_bytes(std::string_view bytes) {
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
         bytes.remove_prefix(3);
+    if (valid_utf8(bytes)) return from_utf8(bytes);
     std::u16string out;
     out.reserve(bytes.size());
-    if (valid_utf8(bytes)) {
-        size_t i = 0;
-        while (i < bytes.size()) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            uint32_t cp;
-            size_t len;
-            if (c < 0x80) {
-                cp = c;
-                len = 1;
-            } else if ((c & 0xE0) == 0xC0) {
-                cp = c & 0x1F;
-                len = 2;
-            } else if ((c & 0xF0) == 0xE0) {
-                cp = c & 0x0F;
-                len = 3;
-            } else {
-                cp = c & 0x07;
-                len = 4;
-            }
-            for (size_t k = 1; k < len; ++k)
-                cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-            i += len;
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-                out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-            } else {
-                out.push_back(static_cast<char16_t>(cp));
-            }
-        }
-        return out;
-    }
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : static_cast<char16_t>(c));
