@@ -111,14 +111,9 @@ bool ConnectionController::connectSerialController() {
         identity_.lcdBootloader = found.lcdBootloader;
         identity_.lcdFirmware = found.lcdFirmware;
         identity_.lcdGraphics = found.lcdGraphics;
-        view_.showConnection(ConnectionKind::Serial);
-        view_.setStatusText(kConnectionPanel, QStringLiteral("Kavrel Controller Connected"));
-        enableButtons(QStringLiteral("Com"));
-        enableButtons(QStringLiteral("Jog"));
-        showUnits();
+        showConnected(ConnectionKind::Serial, QStringLiteral("Kavrel Controller Connected"));
     } else {
-        disableAllButtons();
-        disconnectControllers();
+        showConnectFailed();
     }
     enableButtons(QStringLiteral("Start"));
     return serialActive();
@@ -150,17 +145,24 @@ void ConnectionController::connectUsbMachine() {
         identity_.model = usb_->model();
         identity_.controllerId = usb_->serialNumber();
     }
-    if (usb_->active()) {
-        view_.showConnection(ConnectionKind::Usb);
-        view_.setStatusText(kConnectionPanel, QStringLiteral("Roviv Controller Connected"));
-        enableButtons(QStringLiteral("Com"));
-        enableButtons(QStringLiteral("Jog"));
-        showUnits();
-    } else {
-        disableAllButtons();
-        disconnectControllers();
-    }
+    if (usb_->active())
+        showConnected(ConnectionKind::Usb, QStringLiteral("Roviv Controller Connected"));
+    else
+        showConnectFailed();
     enableButtons(QStringLiteral("Start"));
+}
+
+void ConnectionController::showConnected(ConnectionKind kind, const QString& status) {
+    view_.showConnection(kind);
+    view_.setStatusText(kConnectionPanel, status);
+    enableButtons(QStringLiteral("Com"));
+    enableButtons(QStringLiteral("Jog"));
+    showUnits();
+}
+
+void ConnectionController::showConnectFailed() {
+    disableAllButtons();
+    disconnectControllers();
 }
 
 void ConnectionController::disconnectControllers() {

@@ -56,6 +56,10 @@ public:
 
 private:
     ControlSituation situation() const;
+    // The end of a connection attempt: the link's buttons and units, or
+    // everything closed again.
+    void showConnected(ConnectionKind kind, const QString& status);
+    void showConnectFailed();
 
     RunSession& s_;
     SerialControllerLink& serial_;
