@@ -82,6 +82,15 @@ void arc_feed_xy(TExec& x, double ex, double ey, double cx, double cy, int turn,
     x.nml.ARC_FEED(ex, ey, cx, cy, turn, e[AX_Z], e[3], e[4], e[5], e[6], e[7], e[8], x.id);
 }
 
+// Where the tool stops for the programmed end point: end with X and Y moved
+// by the tool radius r in the direction angle.
+void tool_end(const double* end, double r, double angle, double e[9]) {
+    for (int i = 0; i < 9; ++i)
+        e[i] = end[i];
+    e[AX_X] = end[AX_X] + r * std::cos(angle);
+    e[AX_Y] = end[AX_Y] + r * std::sin(angle);
+}
+
 // One straight move from `from` to e in motion mode move: G0 traverses, G1
 // sets any inverse-time rate and feeds, mode 60 only sets the rate and
 // mode 50 sends nothing.
@@ -195,10 +204,7 @@ int convert_straight_comp1(TExec& x, int move, const double* end, const blockStr
     double alpha = std::atan2(cy - py, cx - px);
     alpha = side == kLeft ? alpha - theta : alpha + theta;
     double e[9];
-    for (int i = 0; i < 9; ++i)
-        e[i] = end[i];
-    e[AX_X] = px + r * std::cos(alpha);
-    e[AX_Y] = py + r * std::sin(alpha);
+    tool_end(end, r, alpha, e);
     CHP(straight_move(x, move, s.current, e, b));
     for (int i = 0; i < 9; ++i)
         s.current[i] = e[i];
@@ -320,10 +326,7 @@ int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* en
     s.program_x = px;
     s.program_y = py;
     double e[9];
-    for (int i = 0; i < 9; ++i)
-        e[i] = end[i];
-    e[AX_X] = px + r * std::cos(gamma);
-    e[AX_Y] = py + r * std::sin(gamma);
+    tool_end(end, r, gamma, e);
     if (s.feed_mode == 1)
         set_inverse_rate(x, arc_length(x1, y1, s.current[AX_Z], cx, cy, turn, e[AX_X], e[AX_Y], e[AX_Z]), b);
     if (move == 20 || move == 30) arc_feed_xy(x, e[AX_X], e[AX_Y], cx, cy, turn, e);
@@ -368,10 +371,7 @@ int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* en
     s.program_x = px;
     s.program_y = py;
     double e[9];
-    for (int i = 0; i < 9; ++i)
-        e[i] = end[i];
-    e[AX_X] = px + r * std::cos(gamma);
-    e[AX_Y] = py + r * std::sin(gamma);
+    tool_end(end, r, gamma, e);
     if (beta < -kTinyAngle || beta > kPi + kTinyAngle) return NCE_CONCAVE_CORNER_WITH_CUTTER_RADIUS_COMP;
 
     const double z = s.current[AX_Z];
