@@ -1,5 +1,10 @@
 #include "diz/api/export_frame.h"
 
+#include <stdexcept>
+
+#include "diz/api/interpreter_worker.h"
+#include "diz/interp/gcode_interpreter.h"
+
 namespace diz {
 
 int CheckSystemState(int mask) {
@@ -15,6 +20,16 @@ int CheckSystemState(int mask) {
         if (!controller || !controller->StatusView().IsOpen) return DIZ_RESULT_NOT_SUPPORTED_BY_HARDWARE;
     }
     return 0;
+}
+
+TGCodeInterpreterNew& ExportInterpreter(TCNCSystem& s) {
+    TGCodeInterpreterNew* e = s.GCode().Interpreter();
+    if (!e) throw std::logic_error("no interpreter");
+    return *e;
+}
+
+void WaitForInterpreterWorker(TCNCSystem& s) {
+    if (TInterpreterWorker* w = s.GCode().Worker()) w->Join();
 }
 
 } // namespace diz

@@ -83,4 +83,11 @@ inline TNMLid ExportCommandId(int comOptions, int gcID = -1) {
     return TNMLid{0, gcID, 0, comOptions};
 }
 
+// The system's interpreter; throws when there is none, which the Run*
+// helpers turn into their error result.
+TGCodeInterpreterNew& ExportInterpreter(TCNCSystem& s);
+// Block, file and tool calls wait for a worker still running instead of
+// racing it.
+void WaitForInterpreterWorker(TCNCSystem& s);
+
 } // namespace diz

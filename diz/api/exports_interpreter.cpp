@@ -14,20 +14,9 @@ namespace {
 
 constexpr int kFileJobOptions = 3;
 
-TGCodeInterpreterNew& Engine(TCNCSystem& s) {
-    TGCodeInterpreterNew* e = s.GCode().Interpreter();
-    if (!e) throw std::logic_error("no interpreter");
-    return *e;
-}
-
-// Block and file calls wait for a worker still running instead of racing it.
-void WaitForWorker(TCNCSystem& s) {
-    if (TInterpreterWorker* w = s.GCode().Worker()) w->Join();
-}
-
 int ProcessBlock(TCNCSystem& s, const char16_t* block, int comOptions, int lineNumber) {
-    WaitForWorker(s);
-    return Engine(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
+    WaitForInterpreterWorker(s);
+    return ExportInterpreter(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
 }
 
 // Leaves the destination without a job that could be started: queued
@@ -48,14 +37,14 @@ using namespace diz;
 
 DIZ_EXPORT int32_t DIZInitInterpreter(void) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        WaitForWorker(s);
-        return Engine(s).rs274ngc_init();
+        WaitForInterpreterWorker(s);
+        return ExportInterpreter(s).rs274ngc_init();
     });
 }
 
 DIZ_EXPORT int32_t DIZResetInterpreter(void) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        WaitForWorker(s);
+        WaitForInterpreterWorker(s);
         s.Reset();
         return 0;
     });
@@ -68,8 +57,8 @@ DIZ_EXPORT int32_t DIZProcessBlock(const char16_t* Block, int32_t ComOptions, in
 
 DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
     return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
-        WaitForWorker(s);
-        TGCodeInterpreterNew& engine = Engine(s);
+        WaitForInterpreterWorker(s);
+        TGCodeInterpreterNew& engine = ExportInterpreter(s);
         const TNMLid id = ExportCommandId(ComOptions, LineNumber);
         if (const int r = engine.ReadOnly(Block, id)) return r;
         TInterpreterWorker* worker = s.GCode().Worker();
@@ -85,7 +74,7 @@ DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOpt
 DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!FileName || FileName[0] == 0) return int(DIZ_RESULT_INVALID_FILE);
-        WaitForWorker(s);
+        WaitForInterpreterWorker(s);
         if (const int r = s.OpenHardwareBuffer(Dest, 0, std::string())) return r;
         s.Reset();
         std::string bytes;
@@ -115,8 +104,8 @@ DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
 DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue) return int(DIZ_RESULT_OUT_OF_RANGE);
-        WaitForWorker(s); // a running block may still assign it
-        Engine(s).get_parameter(ParNum, *ParValue);
+        WaitForInterpreterWorker(s); // a running block may still assign it
+        ExportInterpreter(s).get_parameter(ParNum, *ParValue);
         return 0;
     });
 }
@@ -124,8 +113,8 @@ DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
 DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
-        WaitForWorker(s);
-        Engine(s).get_user_parameter(std::u16string(Name), *ParValue);
+        WaitForInterpreterWorker(s);
+        ExportInterpreter(s).get_user_parameter(std::u16string(Name), *ParValue);
         return 0;
     });
 }
