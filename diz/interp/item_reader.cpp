@@ -159,14 +159,8 @@ int TItemReader::read_numbered_assignment() {
 }
 
 int TItemReader::read_named_assignment() {
-    fPos += 2; // "#<"
-    const std::size_t close = fLine.find(u'>', fPos);
-    if (close == std::u16string_view::npos) {
-        fPos = fLine.size();
-        return gcerr::EqualSignMissingInParameterSetting;
-    }
-    const std::u16string_view name = fLine.substr(fPos, close - fPos);
-    fPos = close + 1;
+    std::u16string_view name;
+    if (!read_parameter_name(name)) return gcerr::EqualSignMissingInParameterSetting;
     if (peek() != u'=') return gcerr::EqualSignMissingInParameterSetting;
     ++fPos;
     double value = 0;

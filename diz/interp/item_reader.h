@@ -52,6 +52,9 @@ private:
     int read_real_number(double& value);
     int read_numbered_reference(double& value);
     int read_named_reference(double& value);
+    // The name of "#<name>" with the cursor on "#"; false, with the cursor at
+    // the end of the line, when no ">" closes it.
+    bool read_parameter_name(std::u16string_view& name);
     int read_real_expression(double& value);
     int read_operation(int& operation);
     int read_unary(double& value);

@@ -92,15 +92,21 @@ int TItemReader::read_numbered_reference(double& value) {
     return gcerr::Ok;
 }
 
-int TItemReader::read_named_reference(double& value) {
+bool TItemReader::read_parameter_name(std::u16string_view& name) {
     fPos += 2; // "#<"
     const std::size_t close = fLine.find(u'>', fPos);
     if (close == std::u16string_view::npos) {
         fPos = fLine.size();
-        return gcerr::UserDefinedParameterNotFound;
+        return false;
     }
-    const std::u16string_view name = fLine.substr(fPos, close - fPos);
+    name = fLine.substr(fPos, close - fPos);
     fPos = close + 1;
+    return true;
+}
+
+int TItemReader::read_named_reference(double& value) {
+    std::u16string_view name;
+    if (!read_parameter_name(name)) return gcerr::UserDefinedParameterNotFound;
     const int slot = fParameters.find_named(name);
     if (slot < 0) return gcerr::UserDefinedParameterNotFound;
     value = fParameters.parameters[slot].Value;
