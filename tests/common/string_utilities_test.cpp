@@ -1,4 +1,5 @@
 #include "QStringPrinter.h"
+#include "SeparatorScope.h"
 #include "common/core/StringUtilities.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,6 @@
 #include <limits>
 
 namespace {
-
-class SeparatorScope {
-public:
-    explicit SeparatorScope(QChar sep) : fOld(LocaleDecimalSeparator()) { SetLocaleDecimalSeparator(sep); }
-    ~SeparatorScope() { SetLocaleDecimalSeparator(fOld); }
-
-private:
-    QChar fOld;
-};
 
 struct NumberCase {
     const char* text;

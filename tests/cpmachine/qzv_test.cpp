@@ -4,6 +4,7 @@
 #include "controlpanel/machine/Utils.h"
 
 #include "../common/QStringPrinter.h"
+#include "../common/SeparatorScope.h"
 #include "common/core/StringUtilities.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,6 @@
 #include <utility>
 
 namespace {
-
-class SeparatorScope {
-public:
-    explicit SeparatorScope(QChar sep) : fOld(LocaleDecimalSeparator()) { SetLocaleDecimalSeparator(sep); }
-    ~SeparatorScope() { SetLocaleDecimalSeparator(fOld); }
-
-private:
-    QChar fOld;
-};
 
 TEST(QZV, FormatsAxisValuesWithTheLocaleSeparator) {
     SeparatorScope dot(u'.');
