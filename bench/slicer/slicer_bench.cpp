@@ -103,11 +103,9 @@ int main(int argc, char** argv) {
 
     lx::TVQPostProcessor post;
     lx::CreatePost(post);
-    lx::InitDefaultPost(post);
     {
         const std::string cfg = output + ".posts.cfg";
-        std::ofstream(cfg, std::ios::binary) << *print3d::builtinConfigResource("postCfg");
-        lx::LoadPost(post, "Kavrel3D", cfg);
+        slicer_fixtures::loadBuiltinPost(post, "Kavrel3D", cfg);
         std::remove(cfg.c_str());
     }
 

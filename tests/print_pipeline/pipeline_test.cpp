@@ -3,7 +3,6 @@
 #include "fixtures/gcode_lines.h"
 #include "fixtures/slicer_fixtures.h"
 #include "lx/slice/layer_heights.h"
-#include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/job_naming.h"
 #include "print3d/pipeline/qt_print_host.h"
 
@@ -25,10 +24,7 @@ protected:
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        const fs::path cfg = dir / "Posts.Cfg";
-        std::ofstream(cfg, std::ios::binary) << *print3d::builtinConfigResource("postCfg");
-        lx::InitDefaultPost(post);
-        ASSERT_TRUE(lx::LoadPost(post, "Kavrel3D", cfg));
+        ASSERT_TRUE(slicer_fixtures::loadBuiltinPost(post, "Kavrel3D", dir / "Posts.Cfg"));
         values.walls = 2;
         values.brim = 2;
     }

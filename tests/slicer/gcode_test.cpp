@@ -2,7 +2,6 @@
 #include "fixtures/slice_run.h"
 #include "fixtures/slicer_fixtures.h"
 #include "lx/gcode/block_writer.h"
-#include "print3d/config/builtin_config_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,12 +16,11 @@ namespace fs = std::filesystem;
 namespace {
 
 lx::TVQPostProcessor loadedPost() {
-    const fs::path file = fs::temp_directory_path() / ("slicer_gcode_test_posts_" + std::to_string(getpid()) + ".cfg");
-    std::ofstream(file, std::ios::binary) << *print3d::builtinConfigResource("postCfg");
+    const fs::path file =
+        fs::temp_directory_path() / ("slicer_gcode_test_posts_" + std::to_string(getpid()) + ".cfg");
     lx::TVQPostProcessor post;
     lx::CreatePost(post);
-    lx::InitDefaultPost(post);
-    EXPECT_TRUE(lx::LoadPost(post, "Kavrel3D", file));
+    EXPECT_TRUE(loadBuiltinPost(post, "Kavrel3D", file));
     return post;
 }
 

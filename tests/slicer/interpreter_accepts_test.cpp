@@ -5,7 +5,6 @@
 #include "fixtures/gcode_lines.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"
-#include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/print_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +42,8 @@ class InterpreterAccepts : public ::testing::TestWithParam<int> {};
 TEST_P(InterpreterAccepts, EveryLineOfAPrint) {
     const fs::path dir = fs::temp_directory_path() / ("slicer_interp_" + std::to_string(GetParam()));
     fs::create_directories(dir);
-    std::ofstream(dir / "Posts.Cfg", std::ios::binary) << *print3d::builtinConfigResource("postCfg");
     lx::TVQPostProcessor post;
-    lx::InitDefaultPost(post);
-    ASSERT_TRUE(lx::LoadPost(post, GetParam() == 2 ? "Tolvane3D" : "Kavrel3D", dir / "Posts.Cfg"));
+    ASSERT_TRUE(loadBuiltinPost(post, GetParam() == 2 ? "Tolvane3D" : "Kavrel3D", dir / "Posts.Cfg"));
 
     UserValues v;
     v.inches = GetParam() == 1;

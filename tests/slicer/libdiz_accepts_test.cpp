@@ -5,7 +5,6 @@
 #include "fixtures/gcode_lines.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"
-#include "print3d/config/builtin_config_files.h"
 #include "print3d/pipeline/print_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +48,8 @@ TConfigurationStructure printerConfig() {
 TEST(LibDizAccepts, EveryLineOfASlicedJob) {
     const fs::path dir = fs::temp_directory_path() / ("slicer_libdiz_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "Posts.Cfg", std::ios::binary) << *print3d::builtinConfigResource("postCfg");
     lx::TVQPostProcessor post;
-    lx::InitDefaultPost(post);
-    ASSERT_TRUE(lx::LoadPost(post, "Kavrel3D", dir / "Posts.Cfg"));
+    ASSERT_TRUE(loadBuiltinPost(post, "Kavrel3D", dir / "Posts.Cfg"));
 
     UserValues v;
     v.retraction = v.protraction = 1;
