@@ -343,6 +343,8 @@ void TCNCSystem::FillStatusError(int code, THardwareStatusStructure& stat) const
 }
 
 int TCNCSystem::GetHardwareStatus(THardwareStatusStructure& stat) {
+    // The driver and the layer may be in use by a worker's canonical operation.
+    const TCanonicalPort::TOperationLock lock = fNML->LockOperations();
     TControllerDriver* controller = Controller();
     if (!controller) {
         FillStatusError(fLastError, stat);
@@ -413,6 +415,7 @@ int TCNCSystem::GetHardwareStatus(THardwareStatusStructure& stat) {
 }
 
 int TCNCSystem::ReadProbedPosition(THardwareStatusStructure& stat) {
+    const TCanonicalPort::TOperationLock lock = fNML->LockOperations();
     if (TControllerDriver* controller = Controller()) {
         fPlanner->Hardware()->GetProbedPositionSteps();
         const TControllerStatusView s = controller->StatusView();

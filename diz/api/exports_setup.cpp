@@ -144,6 +144,7 @@ DIZ_EXPORT const char16_t* DIZLastGCodeErrorString(void) {
 DIZ_EXPORT int32_t DIZGetLastNMLCommand(TNMLCommandRecord* Cmd) {
     return RunUnguardedExport([&](TCNCSystem& s) {
         if (!Cmd) return int(DIZ_RESULT_OUT_OF_RANGE);
+        const TCanonicalPort::TOperationLock lock = s.NML().LockOperations();
         PackNMLCommand(s.Planner().LastNMLCommand(), reinterpret_cast<uint8_t*>(Cmd));
         return 0;
     });
