@@ -506,6 +506,7 @@ TCNCTool TCNCSystem::GetTool(int num) {
 }
 
 std::vector<TCNCTool> TCNCSystem::GetToolLib2(int& numTools) {
+    const TToolLibraryPort::TToolLock lock = fToolLibrary->LockTools();
     numTools = std::max(0, fToolLibrary->ToolCount());
     std::vector<TCNCTool> tools(static_cast<size_t>(numTools));
     size_t next = 0;

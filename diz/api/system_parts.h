@@ -99,6 +99,10 @@ struct TSpindleLimits {
 class TToolLibraryPort {
 public:
     virtual ~TToolLibraryPort() = default;
+    // Held while the tools are read from another thread than the one running
+    // the interpreter, which changes them; a stand-in has none to take.
+    using TToolLock = std::unique_lock<std::recursive_mutex>;
+    virtual TToolLock LockTools() const { return {}; }
     virtual int ToolCount() const = 0;
     // The tool in slot i with ID, Used, Length, Diameter, TipGeometry,
     // ToolType, offsets, location, DefFeedrate and Additional filled.
