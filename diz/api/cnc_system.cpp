@@ -65,6 +65,8 @@ TCNCSystem::TCNCSystem(TSystemParts parts) {
 }
 
 TCNCSystem::~TCNCSystem() {
+    // A job still running may use every part, and may be left a Sync to do.
+    if (TInterpreterWorker* worker = fGCode->Worker()) worker->Join();
     // The parts refer to each other: the interpreter uses the canonical layer
     // and the tool library, the layer the planner, the planner the driver,
     // and the driver the machine definition. Free them users first.
@@ -99,6 +101,26 @@ void TCNCSystem::Reset() {
 }
 
 void TCNCSystem::Sync() {
+    TInterpreterWorker* worker = fGCode->Worker();
+    if (!worker) {
+        SyncNow();
+        return;
+    }
+    const TInterpreterWorker::TUse use = worker->UseOrLeave(this, [this] { SyncNow(); });
+    if (use) SyncNow();
+}
+
+TInterpreterWorker::TUse TCNCSystem::UseInterpreter() {
+    TInterpreterWorker* worker = fGCode->Worker();
+    return worker ? worker->Use() : TInterpreterWorker::TUse::Unshared();
+}
+
+TInterpreterWorker::TUse TCNCSystem::UseInterpreterUnlessJobRuns() {
+    TInterpreterWorker* worker = fGCode->Worker();
+    return worker ? worker->UseUnlessJobRuns() : TInterpreterWorker::TUse::Unshared();
+}
+
+void TCNCSystem::SyncNow() {
     TControllerDriver* controller = Controller();
     if (!controller) {
         fLastError = 0;
@@ -110,6 +132,7 @@ void TCNCSystem::Sync() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         GetHardwareStatus(status);
     }
+    const TCanonicalPort::TOperationLock lock = fNML->LockOperations();
     fNML->SyncWithHardware(status);
     fGCode->Sync();
     fPlanner->SetCurrentPosition(toEmcPose(fNML->GetEndpointWithOffsets()));
