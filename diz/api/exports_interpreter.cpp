@@ -20,13 +20,10 @@ TGCodeInterpreterNew& Engine(TCNCSystem& s) {
     return *e;
 }
 
-// Block and file calls wait for a worker still running instead of racing it.
-void WaitForWorker(TCNCSystem& s) {
-    if (TInterpreterWorker* w = s.GCode().Worker()) w->Join();
-}
-
+// Block and file calls wait for a worker still running instead of racing it,
+// and hold the interpreter so that none starts meanwhile.
 int ProcessBlock(TCNCSystem& s, const char16_t* block, int comOptions, int lineNumber) {
-    WaitForWorker(s);
+    const TInterpreterWorker::TUse use = s.UseInterpreter();
     return Engine(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
 }
 
@@ -48,14 +45,14 @@ using namespace diz;
 
 DIZ_EXPORT int32_t DIZInitInterpreter(void) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         return Engine(s).rs274ngc_init();
     });
 }
 
 DIZ_EXPORT int32_t DIZResetInterpreter(void) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         s.Reset();
         return 0;
     });
@@ -68,7 +65,7 @@ DIZ_EXPORT int32_t DIZProcessBlock(const char16_t* Block, int32_t ComOptions, in
 
 DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
     return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
-        WaitForWorker(s);
+        TInterpreterWorker::TUse use = s.UseInterpreter();
         TGCodeInterpreterNew& engine = Engine(s);
         const TNMLid id = ExportCommandId(ComOptions, LineNumber);
         if (const int r = engine.ReadOnly(Block, id)) return r;
@@ -76,7 +73,7 @@ DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOpt
         if (!worker) return engine.ReadAndExecute(Block, id);
         // The worker keeps its own copy, so the caller may reuse its buffer.
         worker->Start(
-            [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); },
+            use, [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); },
             s.WorkerStartView());
         return 0;
     });
@@ -85,7 +82,7 @@ DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOpt
 DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!FileName || FileName[0] == 0) return int(DIZ_RESULT_INVALID_FILE);
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         if (const int r = s.OpenHardwareBuffer(Dest, 0, std::string())) return r;
         s.Reset();
         std::string bytes;
@@ -115,7 +112,7 @@ DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
 DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue) return int(DIZ_RESULT_OUT_OF_RANGE);
-        WaitForWorker(s); // a running block may still assign it
+        const TInterpreterWorker::TUse use = s.UseInterpreter(); // a running block may still assign it
         Engine(s).get_parameter(ParNum, *ParValue);
         return 0;
     });
@@ -124,7 +121,7 @@ DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
 DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         Engine(s).get_user_parameter(std::u16string(Name), *ParValue);
         return 0;
     });

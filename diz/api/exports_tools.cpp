@@ -15,10 +15,6 @@ TGCodeInterpreterNew& Engine(TCNCSystem& s) {
     return *e;
 }
 
-void WaitForWorker(TCNCSystem& s) {
-    if (TInterpreterWorker* w = s.GCode().Worker()) w->Join();
-}
-
 } // namespace
 } // namespace diz
 
@@ -26,7 +22,7 @@ using namespace diz;
 
 DIZ_EXPORT int32_t DIZSelectTool(int32_t slot, int32_t ComOptions) {
     return RunExport(kGuardDriver, [&](TCNCSystem& s) {
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         Engine(s).rs274ngc_declare_tool(slot, ExportCommandId(ComOptions));
         return 0;
     });
@@ -34,6 +30,7 @@ DIZ_EXPORT int32_t DIZSelectTool(int32_t slot, int32_t ComOptions) {
 
 DIZ_EXPORT int32_t DIZChangeTool(int32_t slot, int32_t ComOptions) {
     return RunExport(kGuardDriverNoEstop, [&](TCNCSystem& s) {
+        TInterpreterWorker::TUse use = s.UseInterpreter();
         TGCodeInterpreterNew& engine = Engine(s);
         const TNMLid id = ExportCommandId(ComOptions, 0);
         TInterpreterWorker* worker = s.GCode().Worker();
@@ -41,15 +38,15 @@ DIZ_EXPORT int32_t DIZChangeTool(int32_t slot, int32_t ComOptions) {
             engine.rs274ngc_change_tool(slot, id);
             return 0;
         }
-        WaitForWorker(s); // the start view is taken while no job runs
-        worker->Start([&engine, slot, id] { engine.rs274ngc_change_tool(slot, id); }, s.WorkerStartView());
+        worker->Start(
+            use, [&engine, slot, id] { engine.rs274ngc_change_tool(slot, id); }, s.WorkerStartView());
         return 0;
     });
 }
 
 DIZ_EXPORT int32_t DIZChangeSpindle(int32_t Spindle, int32_t ComOptions) {
     return RunExport(kGuardDriver, [&](TCNCSystem& s) {
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         Engine(s).rs274ngc_change_spindle(Spindle, ExportCommandId(ComOptions, 0));
         return 0;
     });
@@ -57,7 +54,7 @@ DIZ_EXPORT int32_t DIZChangeSpindle(int32_t Spindle, int32_t ComOptions) {
 
 DIZ_EXPORT int32_t DIZToolLibraryLoad(const char16_t* FileName) {
     return RunUnguardedExport([&](TCNCSystem& s) {
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         return s.LoadToolLib(Utf16ToUtf8(FileName));
     });
 }
@@ -68,7 +65,7 @@ DIZ_EXPORT int32_t DIZToolLibrarySave(const char16_t* FileName) {
 
 DIZ_EXPORT int32_t DIZToolLibrarySetMaxTools(int32_t NumTools, int32_t NumSpindles) {
     return RunUnguardedExport([&](TCNCSystem& s) {
-        WaitForWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         return s.SetMaxTools(NumTools, NumSpindles);
     });
 }
