@@ -20,7 +20,18 @@ void TCanonicalLayerPort::SET_BASE_FREQUENCIES(int interpolationPeriod, int base
     fLayer->SET_BASE_FREQUENCIES(interpolationPeriod, basePWMFrequency, stepInverted, pwmInverted, id);
 }
 
+std::string TCanonicalLayerPort::Error() const {
+    const auto lock = fLayer->LockOperation();
+    return fLayer->Error();
+}
+
+TMachineExtents TCanonicalLayerPort::CutExtents() const {
+    const auto lock = fLayer->LockOperation();
+    return fLayer->CutExtents();
+}
+
 bool TCanonicalLayerPort::ProgramMessage(int n, std::string& text) const {
+    const auto lock = fLayer->LockOperation();
     const auto& msgs = fLayer->Msgs();
     if (n < 0 || static_cast<size_t>(n) >= msgs.size()) return false;
     text = msgs[static_cast<size_t>(n)];
@@ -36,6 +47,7 @@ int TCanonicalLayerPort::GetRunningAxisBacklash(int gcID, int axis) const {
 }
 
 TCanonicalStatus TCanonicalLayerPort::InterpStatus() const {
+    const auto lock = fLayer->LockOperation();
     const TInterpStatus& st = fLayer->Status();
     TCanonicalStatus s;
     s.ActiveGCodes = st.fActiveGs.ActiveGcodes;

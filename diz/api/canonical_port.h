@@ -14,11 +14,12 @@ public:
     explicit TCanonicalLayerPort(std::unique_ptr<TNMLInterface> layer = nullptr);
 
     TNMLInterface* Layer() override { return fLayer.get(); }
+    TOperationLock LockOperations() override { return fLayer->LockOperation(); }
 
     void SetPlanner(TNMLPostProcessor* planner) override { fLayer->SetPlanner(planner); }
     void Reset() override { fLayer->Reset(); }
     void ClearExtents() override { fLayer->ClearExtents(); }
-    TMachineExtents CutExtents() const override { return fLayer->CutExtents(); }
+    TMachineExtents CutExtents() const override;
     void SyncWithHardware(const THardwareStatusStructure& status) override;
     TNMLPos GetEndpointWithOffsets() const override;
     double TO_EXT_LEN(double mm) const override { return fLayer->TO_EXT_LEN(mm); }
@@ -28,7 +29,7 @@ public:
     void ESTOP(const TNMLid& id) override { fLayer->ESTOP(id); }
     void RESET_ESTOP_PIN(const TNMLid& id) override { fLayer->RESET_ESTOP_PIN(id); }
     void SetSoftLimitStyle(int style) override { fLayer->SetSoftLimitStyle(style); }
-    std::string Error() const override { return fLayer->Error(); }
+    std::string Error() const override;
     bool ProgramMessage(int n, std::string& text) const override;
     int GetCurrentAxisBacklash(int gcID, int axis) const override;
     int GetRunningAxisBacklash(int gcID, int axis) const override;

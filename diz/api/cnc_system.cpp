@@ -65,6 +65,8 @@ TCNCSystem::TCNCSystem(TSystemParts parts) {
 }
 
 TCNCSystem::~TCNCSystem() {
+    // A job still running may use every part, and may be left a Sync to do.
+    if (TInterpreterWorker* worker = fGCode->Worker()) worker->Join();
     // The parts refer to each other: the interpreter uses the canonical layer
     // and the tool library, the layer the planner, the planner the driver,
     // and the driver the machine definition. Free them users first.
@@ -99,6 +101,26 @@ void TCNCSystem::Reset() {
 }
 
 void TCNCSystem::Sync() {
+    TInterpreterWorker* worker = fGCode->Worker();
+    if (!worker) {
+        SyncNow();
+        return;
+    }
+    const TInterpreterWorker::TUse use = worker->UseOrLeave(this, [this] { SyncNow(); });
+    if (use) SyncNow();
+}
+
+TInterpreterWorker::TUse TCNCSystem::UseInterpreter() {
+    TInterpreterWorker* worker = fGCode->Worker();
+    return worker ? worker->Use() : TInterpreterWorker::TUse::Unshared();
+}
+
+TInterpreterWorker::TUse TCNCSystem::UseInterpreterUnlessJobRuns() {
+    TInterpreterWorker* worker = fGCode->Worker();
+    return worker ? worker->UseUnlessJobRuns() : TInterpreterWorker::TUse::Unshared();
+}
+
+void TCNCSystem::SyncNow() {
     TControllerDriver* controller = Controller();
     if (!controller) {
         fLastError = 0;
@@ -110,6 +132,7 @@ void TCNCSystem::Sync() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         GetHardwareStatus(status);
     }
+    const TCanonicalPort::TOperationLock lock = fNML->LockOperations();
     fNML->SyncWithHardware(status);
     fGCode->Sync();
     fPlanner->SetCurrentPosition(toEmcPose(fNML->GetEndpointWithOffsets()));
@@ -343,6 +366,8 @@ void TCNCSystem::FillStatusError(int code, THardwareStatusStructure& stat) const
 }
 
 int TCNCSystem::GetHardwareStatus(THardwareStatusStructure& stat) {
+    // The driver and the layer may be in use by a worker's canonical operation.
+    const TCanonicalPort::TOperationLock lock = fNML->LockOperations();
     TControllerDriver* controller = Controller();
     if (!controller) {
         FillStatusError(fLastError, stat);
@@ -413,6 +438,7 @@ int TCNCSystem::GetHardwareStatus(THardwareStatusStructure& stat) {
 }
 
 int TCNCSystem::ReadProbedPosition(THardwareStatusStructure& stat) {
+    const TCanonicalPort::TOperationLock lock = fNML->LockOperations();
     if (TControllerDriver* controller = Controller()) {
         fPlanner->Hardware()->GetProbedPositionSteps();
         const TControllerStatusView s = controller->StatusView();
@@ -503,6 +529,7 @@ TCNCTool TCNCSystem::GetTool(int num) {
 }
 
 std::vector<TCNCTool> TCNCSystem::GetToolLib2(int& numTools) {
+    const TToolLibraryPort::TToolLock lock = fToolLibrary->LockTools();
     numTools = std::max(0, fToolLibrary->ToolCount());
     std::vector<TCNCTool> tools(static_cast<size_t>(numTools));
     size_t next = 0;

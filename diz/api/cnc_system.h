@@ -34,7 +34,17 @@ public:
 
     int Init();
     void Reset();
+    // Brings the canonical layer, the interpreter and the planner in line with
+    // the controller. While another thread uses the interpreter (a worker job,
+    // most often), that thread does it as it lets go: Sync never waits for it.
     void Sync();
+
+    // The right to use the interpreter for the rest of an export: waits for a
+    // worker job and for other threads using it.
+    TInterpreterWorker::TUse UseInterpreter();
+    // As UseInterpreter, but empty at once while a worker job runs: exports
+    // that move the machine from the host refuse then.
+    TInterpreterWorker::TUse UseInterpreterUnlessJobRuns();
 
     int ConnectToHardware(int hardwareID, int connectOptions);
     int Disconnect();
@@ -83,7 +93,7 @@ public:
     // The driver as a real controller driver, or null for the abstract one.
     TControllerDriver* Controller() const;
 
-    int LastError() const { return fLastError; }
+    int LastError() const { return fLastError.load(); }
     void SetLastError(int code) { fLastError = code; }
     bool IsInEStop() const { return fEStop.load(); }
     void SetIsInEStop(bool on) { fEStop.store(on); }
@@ -99,6 +109,7 @@ public:
 
 private:
     void FillInterpreterStatus(TInterpStatusStructure& stat);
+    void SyncNow();
 
     std::unique_ptr<TInterpreterPort> fGCode;
     std::unique_ptr<TCanonicalPort> fNML;
@@ -106,7 +117,7 @@ private:
     std::unique_ptr<TCNCHardware> fHardware;
     std::unique_ptr<TBaseMechanicalDef> fMachineDef;
     std::unique_ptr<TToolLibraryPort> fToolLibrary;
-    int fLastError = 0;
+    std::atomic<int> fLastError{0};
     bool fClampSoftLimits = false;
     std::atomic<bool> fEStop{false};
     bool fHasSegmentPlanner = false;

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "diz/api/interpreter_worker.h"
 #include "diz/interp/gcode_interpreter.h"
 
 namespace diz {
@@ -26,10 +25,6 @@ TGCodeInterpreterNew& ExportInterpreter(TCNCSystem& s) {
     TGCodeInterpreterNew* e = s.GCode().Interpreter();
     if (!e) throw std::logic_error("no interpreter");
     return *e;
-}
-
-void WaitForInterpreterWorker(TCNCSystem& s) {
-    if (TInterpreterWorker* w = s.GCode().Worker()) w->Join();
 }
 
 } // namespace diz

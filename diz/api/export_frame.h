@@ -86,8 +86,5 @@ inline TNMLid ExportCommandId(int comOptions, int gcID = -1) {
 // The system's interpreter; throws when there is none, which the Run*
 // helpers turn into their error result.
 TGCodeInterpreterNew& ExportInterpreter(TCNCSystem& s);
-// Block, file and tool calls wait for a worker still running instead of
-// racing it.
-void WaitForInterpreterWorker(TCNCSystem& s);
 
 } // namespace diz

@@ -32,6 +32,17 @@ template <class Op> int32_t Run(int mask, Op&& op) {
     return RunExport(mask, [&](TCNCSystem& s) { return op(s, Canon(s)); });
 }
 
+// Exports that move the machine, or set its position, for the host. While a
+// threaded block or tool change runs they are refused: the machine is busy with
+// that job, and they would re-read positions into the interpreter it is using.
+template <class Op> int32_t RunMotion(int mask, Op&& op) {
+    return RunExport(mask, [&](TCNCSystem& s) {
+        const TInterpreterWorker::TUse use = s.UseInterpreterUnlessJobRuns();
+        if (!use) return int32_t(DIZ_RESULT_NOT_IN_POSITION);
+        return int32_t(op(s, Canon(s)));
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -40,14 +51,14 @@ extern "C" {
 
 DIZ_EXPORT int32_t DIZRapidMove(double X, double Y, double Z, double A, double B, double C,
                                 int32_t ComOptions) {
-    return Run(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
+    return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
         return nml.STRAIGHT_TRAVERSE(X, Y, Z, A, B, C, 0, 0, 0, ExportCommandId(ComOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZStartLinearMaskedMove(double FeedRate, const double* Position, int32_t Mask,
                                             int32_t IsRelative, int32_t ComOptions) {
-    return Run(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
         if (!Position) return int32_t(DIZ_RESULT_OUT_OF_RANGE);
         const TNMLid id = ExportCommandId(ComOptions);
         s.Sync();
@@ -60,7 +71,7 @@ DIZ_EXPORT int32_t DIZStartLinearMaskedMove(double FeedRate, const double* Posit
 
 DIZ_EXPORT int32_t DIZStartLinearMaskedMoveAbsMM(double FeedRate, const double* Position, int32_t Mask,
                                                  int32_t IsRelative, int32_t ComOptions) {
-    return Run(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
         if (!Position) return int32_t(DIZ_RESULT_OUT_OF_RANGE);
         const TNMLid id = ExportCommandId(ComOptions);
         s.Sync();
@@ -73,7 +84,7 @@ DIZ_EXPORT int32_t DIZStartLinearMaskedMoveAbsMM(double FeedRate, const double* 
 
 DIZ_EXPORT int32_t DIZStartLinearMaskedMoveSteps(int32_t SpeedSPS, int32_t AccelSPSS, const int32_t* Position,
                                                  int32_t Mask, int32_t IsRelative, int32_t ComOptions) {
-    return Run(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
         if (!Position) return int32_t(DIZ_RESULT_OUT_OF_RANGE);
         diz::TAxes steps;
         for (int i = 0; i < AxisCount; ++i)
@@ -85,7 +96,7 @@ DIZ_EXPORT int32_t DIZStartLinearMaskedMoveSteps(int32_t SpeedSPS, int32_t Accel
 }
 
 DIZ_EXPORT int32_t DIZJog(double FeedRate, int32_t Directions, int32_t ComOptions) {
-    return Run(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
         const TNMLid id = ExportCommandId(ComOptions);
         s.Sync();
         nml.SET_FEED_RATE(FeedRate, id);
@@ -140,14 +151,14 @@ DIZ_EXPORT int32_t DIZSavePosition(int32_t ComOptions) {
 }
 
 DIZ_EXPORT int32_t DIZRestorePosition(double FeedRate, int32_t Mask, int32_t ComOptions) {
-    return Run(kGuardAll, [&](TCNCSystem&, TNMLInterface& nml) {
+    return RunMotion(kGuardAll, [&](TCNCSystem&, TNMLInterface& nml) {
         return nml.RESTORE_POSITION(FeedRate, Mask, ExportCommandId(ComOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZSetAxisCoordinates(double X, double Y, double Z, double A, double B, double C,
                                          uint8_t AxisFlags, int32_t ComOptions) {
-    return Run(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
         const int32_t r = nml.SET_AXIS_POSITION(X, Y, Z, A, B, C, 0, 0, 0, uint16_t(AxisFlags & XYZABCMask),
                                                 ExportCommandId(ComOptions));
         s.Sync();
@@ -157,7 +168,7 @@ DIZ_EXPORT int32_t DIZSetAxisCoordinates(double X, double Y, double Z, double A,
 
 DIZ_EXPORT int32_t DIZSetAxisCoordinatesMM(double X, double Y, double Z, double A, double B, double C,
                                            uint8_t AxisFlags, int32_t ComOptions) {
-    return Run(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
         const int32_t r = nml.SET_AXIS_POSITION_MM(
             X, Y, Z, A, B, C, 0, 0, 0, uint16_t(AxisFlags & XYZABCMask), ExportCommandId(ComOptions));
         s.Sync();
@@ -167,7 +178,7 @@ DIZ_EXPORT int32_t DIZSetAxisCoordinatesMM(double X, double Y, double Z, double 
 
 DIZ_EXPORT int32_t DIZSetAxisCoordinatesUVW(double U, double V, double W, int32_t AxisFlags,
                                             int32_t ComOptions) {
-    return Run(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
         const uint16_t flags = uint16_t(AxisFlags & (AxisBit(axU) | AxisBit(axV) | AxisBit(axW)));
         const int32_t r =
             nml.SET_AXIS_POSITION(0, 0, 0, 0, 0, 0, U, V, W, flags, ExportCommandId(ComOptions));
@@ -178,7 +189,7 @@ DIZ_EXPORT int32_t DIZSetAxisCoordinatesUVW(double U, double V, double W, int32_
 
 DIZ_EXPORT int32_t DIZSetAxisCoordinatesSteps(int32_t X, int32_t Y, int32_t Z, int32_t A, int32_t B,
                                               int32_t C, uint8_t AxisFlags, int32_t ComOptions) {
-    return Run(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+    return RunMotion(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
         const int32_t r =
             nml.SET_AXIS_POSITION_RAW(X, Y, Z, A, B, C, 0, 0, 0, AxisFlags, ExportCommandId(ComOptions));
         s.Sync();
@@ -188,14 +199,14 @@ DIZ_EXPORT int32_t DIZSetAxisCoordinatesSteps(int32_t X, int32_t Y, int32_t Z, i
 
 DIZ_EXPORT int32_t DIZExecuteG27Home(double X, double Y, double Z, double A, double B, double C,
                                      uint8_t AxisFlags, int32_t ComOptions) {
-    return Run(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
+    return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
         return nml.EXECUTE_G27_HOME(X, Y, Z, A, B, C, 0, 0, 0, AxisFlags & 255, ExportCommandId(ComOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZExecuteG30Home(double X, double Y, double Z, double A, double B, double C,
                                      uint8_t AxisFlags, int32_t ComOptions) {
-    return Run(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
+    return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
         return nml.EXECUTE_G30_HOME(X, Y, Z, A, B, C, 0, 0, 0, AxisFlags & 255, ExportCommandId(ComOptions));
     });
 }
@@ -527,7 +538,7 @@ DIZ_EXPORT int32_t DIZStartSpeedFeedSynch(int32_t ComOptions) {
 
 DIZ_EXPORT int32_t DIZScanXY(double MinX, double MaxX, double MinY, double MaxY, double MinZ, double MaxZ,
                              double XRes, double YRes, double Vel) {
-    return Run(kGuardAll, [&](TCNCSystem&, TNMLInterface& nml) {
+    return RunMotion(kGuardAll, [&](TCNCSystem&, TNMLInterface& nml) {
         return nml.PERFORM_SCAN_XY(MinX, MaxX, MinY, MaxY, MinZ, MaxZ, XRes, YRes, Vel);
     });
 }

@@ -14,9 +14,17 @@ namespace {
 
 constexpr int kFileJobOptions = 3;
 
+TGCodeInterpreterNew& Engine(TCNCSystem& s) {
+    TGCodeInterpreterNew* e = s.GCode().Interpreter();
+    if (!e) throw std::logic_error("no interpreter");
+    return *e;
+}
+
+// Block and file calls wait for a worker still running instead of racing it,
+// and hold the interpreter so that none starts meanwhile.
 int ProcessBlock(TCNCSystem& s, const char16_t* block, int comOptions, int lineNumber) {
-    WaitForInterpreterWorker(s);
-    return ExportInterpreter(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
+    const TInterpreterWorker::TUse use = s.UseInterpreter();
+    return Engine(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
 }
 
 // Leaves the destination without a job that could be started: queued
@@ -37,14 +45,14 @@ using namespace diz;
 
 DIZ_EXPORT int32_t DIZInitInterpreter(void) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        WaitForInterpreterWorker(s);
-        return ExportInterpreter(s).rs274ngc_init();
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
+        return Engine(s).rs274ngc_init();
     });
 }
 
 DIZ_EXPORT int32_t DIZResetInterpreter(void) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        WaitForInterpreterWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         s.Reset();
         return 0;
     });
@@ -57,15 +65,15 @@ DIZ_EXPORT int32_t DIZProcessBlock(const char16_t* Block, int32_t ComOptions, in
 
 DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
     return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
-        WaitForInterpreterWorker(s);
-        TGCodeInterpreterNew& engine = ExportInterpreter(s);
+        TInterpreterWorker::TUse use = s.UseInterpreter();
+        TGCodeInterpreterNew& engine = Engine(s);
         const TNMLid id = ExportCommandId(ComOptions, LineNumber);
         if (const int r = engine.ReadOnly(Block, id)) return r;
         TInterpreterWorker* worker = s.GCode().Worker();
         if (!worker) return engine.ReadAndExecute(Block, id);
         // The worker keeps its own copy, so the caller may reuse its buffer.
         worker->Start(
-            [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); },
+            use, [&engine, text = std::u16string(Block), id] { engine.ReadAndExecute(text.c_str(), id); },
             s.WorkerStartView());
         return 0;
     });
@@ -74,7 +82,7 @@ DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOpt
 DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!FileName || FileName[0] == 0) return int(DIZ_RESULT_INVALID_FILE);
-        WaitForInterpreterWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         if (const int r = s.OpenHardwareBuffer(Dest, 0, std::string())) return r;
         s.Reset();
         std::string bytes;
@@ -104,8 +112,8 @@ DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
 DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue) return int(DIZ_RESULT_OUT_OF_RANGE);
-        WaitForInterpreterWorker(s); // a running block may still assign it
-        ExportInterpreter(s).get_parameter(ParNum, *ParValue);
+        const TInterpreterWorker::TUse use = s.UseInterpreter(); // a running block may still assign it
+        Engine(s).get_parameter(ParNum, *ParValue);
         return 0;
     });
 }
@@ -113,8 +121,8 @@ DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
 DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
-        WaitForInterpreterWorker(s);
-        ExportInterpreter(s).get_user_parameter(std::u16string(Name), *ParValue);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
+        Engine(s).get_user_parameter(std::u16string(Name), *ParValue);
         return 0;
     });
 }

@@ -22,6 +22,7 @@ extern "C" {
 DIZ_EXPORT int32_t DIZInit(void) {
     try {
         TCNCSystem& system = CreateCNCSystem();
+        const TInterpreterWorker::TUse use = system.UseInterpreter();
         system.Init();
         return CheckSystemState(kGuardSystem);
     } catch (...) {
@@ -70,6 +71,7 @@ DIZ_EXPORT int32_t DIZLoadParameterFile(const char16_t* FileName) {
 
 DIZ_EXPORT int32_t DIZSetTrajectoryPlanner(int32_t PlannerID, int32_t PlannerOptions) {
     return RunExport(kGuardNone, [&](TCNCSystem& s) {
+        const TInterpreterWorker::TUse use = s.UseInterpreter(); // a job uses the planner
         s.SetTrajectoryPlanner(PlannerID, PlannerOptions);
         return 0;
     });
@@ -94,8 +96,10 @@ DIZ_EXPORT int32_t DIZEnableSoftLimits(int32_t Style) {
 }
 
 DIZ_EXPORT int32_t DIZConnectToHardware(int32_t HardwareID, int32_t ConnectOptions) {
-    return RunExport(kGuardSystem,
-                     [&](TCNCSystem& s) { return s.ConnectToHardware(HardwareID, ConnectOptions); });
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        const TInterpreterWorker::TUse use = s.UseInterpreter(); // a job uses the driver
+        return s.ConnectToHardware(HardwareID, ConnectOptions);
+    });
 }
 
 DIZ_EXPORT int32_t DIZDisconnectFromHardware(void) {
@@ -144,6 +148,7 @@ DIZ_EXPORT const char16_t* DIZLastGCodeErrorString(void) {
 DIZ_EXPORT int32_t DIZGetLastNMLCommand(TNMLCommandRecord* Cmd) {
     return RunUnguardedExport([&](TCNCSystem& s) {
         if (!Cmd) return int(DIZ_RESULT_OUT_OF_RANGE);
+        const TCanonicalPort::TOperationLock lock = s.NML().LockOperations();
         PackNMLCommand(s.Planner().LastNMLCommand(), reinterpret_cast<uint8_t*>(Cmd));
         return 0;
     });
@@ -169,12 +174,17 @@ DIZ_EXPORT int32_t DIZZeroExtents(void) {
 }
 
 DIZ_EXPORT int32_t DIZOpenHardwareBuffer(int32_t Dest, int32_t StartIndex, const char16_t* FName) {
-    return RunUnguardedExport(
-        [&](TCNCSystem& s) { return s.OpenHardwareBuffer(Dest, StartIndex, Utf16ToUtf8(FName)); });
+    return RunUnguardedExport([&](TCNCSystem& s) {
+        const TInterpreterWorker::TUse use = s.UseInterpreter(); // a job may be filling the buffer
+        return s.OpenHardwareBuffer(Dest, StartIndex, Utf16ToUtf8(FName));
+    });
 }
 
 DIZ_EXPORT int32_t DIZCloseHardwareBuffer(void) {
-    return RunUnguardedExport([&](TCNCSystem& s) { return s.CloseHardwareBuffer(); });
+    return RunUnguardedExport([&](TCNCSystem& s) {
+        const TInterpreterWorker::TUse use = s.UseInterpreter(); // closes after the job's last command
+        return s.CloseHardwareBuffer();
+    });
 }
 
 } // extern "C"

@@ -6,42 +6,55 @@
 #include "diz/api/interpreter_worker.h"
 #include "diz/interp/gcode_interpreter.h"
 
+namespace diz {
+namespace {
+
+TGCodeInterpreterNew& Engine(TCNCSystem& s) {
+    TGCodeInterpreterNew* e = s.GCode().Interpreter();
+    if (!e) throw std::logic_error("no interpreter");
+    return *e;
+}
+
+} // namespace
+} // namespace diz
+
 using namespace diz;
 
 DIZ_EXPORT int32_t DIZSelectTool(int32_t slot, int32_t ComOptions) {
     return RunExport(kGuardDriver, [&](TCNCSystem& s) {
-        WaitForInterpreterWorker(s);
-        ExportInterpreter(s).rs274ngc_declare_tool(slot, ExportCommandId(ComOptions));
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
+        Engine(s).rs274ngc_declare_tool(slot, ExportCommandId(ComOptions));
         return 0;
     });
 }
 
 DIZ_EXPORT int32_t DIZChangeTool(int32_t slot, int32_t ComOptions) {
     return RunExport(kGuardDriverNoEstop, [&](TCNCSystem& s) {
-        TGCodeInterpreterNew& engine = ExportInterpreter(s);
+        TInterpreterWorker::TUse use = s.UseInterpreter();
+        TGCodeInterpreterNew& engine = Engine(s);
         const TNMLid id = ExportCommandId(ComOptions, 0);
         TInterpreterWorker* worker = s.GCode().Worker();
         if (!worker) {
             engine.rs274ngc_change_tool(slot, id);
             return 0;
         }
-        WaitForInterpreterWorker(s); // the start view is taken while no job runs
-        worker->Start([&engine, slot, id] { engine.rs274ngc_change_tool(slot, id); }, s.WorkerStartView());
+        worker->Start(
+            use, [&engine, slot, id] { engine.rs274ngc_change_tool(slot, id); }, s.WorkerStartView());
         return 0;
     });
 }
 
 DIZ_EXPORT int32_t DIZChangeSpindle(int32_t Spindle, int32_t ComOptions) {
     return RunExport(kGuardDriver, [&](TCNCSystem& s) {
-        WaitForInterpreterWorker(s);
-        ExportInterpreter(s).rs274ngc_change_spindle(Spindle, ExportCommandId(ComOptions, 0));
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
+        Engine(s).rs274ngc_change_spindle(Spindle, ExportCommandId(ComOptions, 0));
         return 0;
     });
 }
 
 DIZ_EXPORT int32_t DIZToolLibraryLoad(const char16_t* FileName) {
     return RunUnguardedExport([&](TCNCSystem& s) {
-        WaitForInterpreterWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         return s.LoadToolLib(Utf16ToUtf8(FileName));
     });
 }
@@ -52,7 +65,7 @@ DIZ_EXPORT int32_t DIZToolLibrarySave(const char16_t* FileName) {
 
 DIZ_EXPORT int32_t DIZToolLibrarySetMaxTools(int32_t NumTools, int32_t NumSpindles) {
     return RunUnguardedExport([&](TCNCSystem& s) {
-        WaitForInterpreterWorker(s);
+        const TInterpreterWorker::TUse use = s.UseInterpreter();
         return s.SetMaxTools(NumTools, NumSpindles);
     });
 }

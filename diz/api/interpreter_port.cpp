@@ -34,10 +34,13 @@ int TInterpreterEnginePort::rs274ngc_Set_Coordinates(int axisFlags, const TNMLPo
 }
 
 TCNCTool TInterpreterEnginePort::rs274ngc_GetTool(int num) {
+    // A tool change on the worker may be writing the tool.
+    const auto lock = fEngine.ToolLibrary() ? fEngine.ToolLibrary()->Lock() : TBaseToolLibrary::TLock();
     return ToolRecord(*fEngine.rs274ngc_GetTool(num));
 }
 
 TCNCTool TToolLibraryEnginePort::ToolInSlot(int slot) const {
+    const TToolLock lock = fLibrary.Lock();
     auto tool = fLibrary.GetToolBySlot(slot);
     if (!tool) {
         TCNCTool t{};
@@ -48,6 +51,7 @@ TCNCTool TToolLibraryEnginePort::ToolInSlot(int slot) const {
 }
 
 TSpindleLimits TToolLibraryEnginePort::CurrentSpindleLimits() const {
+    const TToolLock lock = fLibrary.Lock();
     TSpindleLimits l;
     if (const TSpindle* s = fLibrary.Spindle(fLibrary.CurSpindle())) {
         l.MinRPM = s->MinRPM;

@@ -39,10 +39,17 @@ private:
 
 class TToolLibraryEnginePort : public TToolLibraryPort {
 public:
-    int ToolCount() const override { return fLibrary.GetToolCount(); }
+    TToolLock LockTools() const override { return fLibrary.Lock(); }
+    int ToolCount() const override {
+        const TToolLock lock = fLibrary.Lock();
+        return fLibrary.GetToolCount();
+    }
     TCNCTool ToolInSlot(int slot) const override;
     TSpindleLimits CurrentSpindleLimits() const override;
-    int SaveToFile(const std::string& fileName) override { return fLibrary.SaveToFile(fileName); }
+    int SaveToFile(const std::string& fileName) override {
+        const TToolLock lock = fLibrary.Lock();
+        return fLibrary.SaveToFile(fileName);
+    }
     TBaseToolLibrary* Library() override { return &fLibrary; }
 
 private:

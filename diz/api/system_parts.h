@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "diz.h"
@@ -45,6 +46,11 @@ public:
     // The canonical layer behind the port, for the exports and the
     // interpreter that issue canonical operations; null for a stand-in.
     virtual TNMLInterface* Layer() { return nullptr; }
+    // The layer's operation lock (see TNMLInterface), for work on the
+    // post-processor and the driver that must not overlap a canonical
+    // operation on another thread; a stand-in has none to take.
+    using TOperationLock = std::unique_lock<std::recursive_mutex>;
+    virtual TOperationLock LockOperations() { return {}; }
     virtual void SetPlanner(TNMLPostProcessor* planner) = 0;
     virtual void Reset() = 0;
     virtual void ClearExtents() = 0;
@@ -93,6 +99,10 @@ struct TSpindleLimits {
 class TToolLibraryPort {
 public:
     virtual ~TToolLibraryPort() = default;
+    // Held while the tools are read from another thread than the one running
+    // the interpreter, which changes them; a stand-in has none to take.
+    using TToolLock = std::unique_lock<std::recursive_mutex>;
+    virtual TToolLock LockTools() const { return {}; }
     virtual int ToolCount() const = 0;
     // The tool in slot i with ID, Used, Length, Diameter, TipGeometry,
     // ToolType, offsets, location, DefFeedrate and Additional filled.

@@ -14,6 +14,7 @@ TNMLInterface::TNMLInterface() = default;
 TNMLInterface::~TNMLInterface() = default;
 
 void TNMLInterface::Reset() {
+    const TOperationLock lock = LockOperation();
     ClearExtents();
     fMsgs.clear();
     fMsgCode = FirstProgramMessage;
@@ -21,16 +22,19 @@ void TNMLInterface::Reset() {
 }
 
 void TNMLInterface::ClearExtents() {
+    const TOperationLock lock = LockOperation();
     fCuttingExts = TMachineExtents{};
     fMotionExts = TMachineExtents{};
     fInterpStatus.fFirstToolNum = 0;
 }
 
 void TNMLInterface::DeclareGCodeError(const std::string& err) {
+    const TOperationLock lock = LockOperation();
     fErr = err;
 }
 
 void TNMLInterface::SetID(TNMLCommand& NML, int32_t NMLCom, const TNMLid& ID, int32_t ComType) {
+    const TOperationLock lock = LockOperation();
     ++fNMLidNo;
     NML.ID = ID;
     NML.ID.NMLid = fNMLidNo;
@@ -42,19 +46,24 @@ void TNMLInterface::SetID(TNMLCommand& NML, int32_t NMLCom, const TNMLid& ID, in
 // ---- unit conversion ----
 
 double TNMLInterface::FROM_EXT_LEN(double v) const {
+    const TOperationLock lock = LockOperation();
     return v * fInterpStatus.fLinearUnits;
 }
 double TNMLInterface::FROM_EXT_ANG(double v) const {
+    const TOperationLock lock = LockOperation();
     return v * fInterpStatus.fLinearUnits;
 }
 double TNMLInterface::TO_EXT_LEN(double v) const {
+    const TOperationLock lock = LockOperation();
     return v / fInterpStatus.fLinearUnits;
 }
 double TNMLInterface::TO_EXT_ANG(double v) const {
+    const TOperationLock lock = LockOperation();
     return v / fInterpStatus.fLinearUnits;
 }
 
 void TNMLInterface::USE_LENGTH_UNITS(int32_t in_unit, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     fInterpStatus.fUnits = in_unit;
     double scale = 0;
     if (in_unit == 1 && fInterpStatus.fLinearUnits != 25.4) {
@@ -73,16 +82,19 @@ void TNMLInterface::USE_LENGTH_UNITS(int32_t in_unit, const TNMLid&) {
 }
 
 int32_t TNMLInterface::GET_EXTERNAL_LENGTH_UNIT_TYPE() {
+    const TOperationLock lock = LockOperation();
     return fInterpStatus.fUnits;
 }
 
 // ---- end point and positions ----
 
 void TNMLInterface::GetEndpointWithOffsets(TNMLPos& Pos) const {
+    const TOperationLock lock = LockOperation();
     Pos = fEndPointWithOffsets;
 }
 
 void TNMLInterface::GetEndpointWithoutOffsets(TNMLPos& Pos) const {
+    const TOperationLock lock = LockOperation();
     Pos = fEndPointWithOffsets;
     if (fSuspendOffsets) return;
     for (int i = 0; i < AxisCount; ++i)
@@ -97,6 +109,7 @@ TBaseMechanicalDef* TNMLInterface::MachineDef() const {
 }
 
 void TNMLInterface::SyncWithHardware(const int32_t* rawPositionInSteps) {
+    const TOperationLock lock = LockOperation();
     const TBaseMechanicalDef* md = MachineDef();
     if (!md || !rawPositionInSteps) return;
     for (int i = 0; i < AxisCount; ++i)
@@ -104,6 +117,7 @@ void TNMLInterface::SyncWithHardware(const int32_t* rawPositionInSteps) {
 }
 
 void TNMLInterface::GET_EXTERNAL_POSITION_MM(TNMLPos& Pos, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     TCNCHardware* hw = fPlanner ? fPlanner->Hardware() : nullptr;
     const TBaseMechanicalDef* md = MachineDef();
     if (!hw || !md) return;
@@ -116,6 +130,7 @@ void TNMLInterface::GET_EXTERNAL_POSITION_MM(TNMLPos& Pos, const TNMLid&) {
 }
 
 void TNMLInterface::GET_EXTERNAL_PROBED_POSITION_MM(TNMLPos& Pos, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     TCNCHardware* hw = fPlanner ? fPlanner->Hardware() : nullptr;
     const TBaseMechanicalDef* md = MachineDef();
     if (!hw || !md) return;

@@ -10,10 +10,16 @@
 // Operations that build records return 0, or a non-zero code when the layer
 // refuses the request (ResultRefused) or the post-processor reports a failure.
 // The operations are virtual so that a recorder can stand in for the layer.
+//
+// Each operation holds the layer's operation lock while it runs, so that the
+// interpreter's worker thread and the exports that must not wait for it (e-stop,
+// stop, status) never overlap inside the layer, its post-processor or the
+// driver behind it; they wait at most for one operation.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,6 +82,11 @@ public:
     TNMLInterface(const TNMLInterface&) = delete;
     TNMLInterface& operator=(const TNMLInterface&) = delete;
 
+    // Held by every operation; callers that reach the post-processor or the
+    // driver around the layer take it for as long as they use them.
+    using TOperationLock = std::unique_lock<std::recursive_mutex>;
+    TOperationLock LockOperation() const { return TOperationLock(fOperationLock); }
+
     // ---- life cycle and shared state ----
 
     // Clears extents, messages and the end point between programs; the command
@@ -87,7 +98,10 @@ public:
     void SetPlanner(TNMLPostProcessor* planner) { fPlanner = planner; }
 
     int32_t SoftLimitStyle() const { return fSoftLimitStyle; }
-    void SetSoftLimitStyle(int32_t style) { fSoftLimitStyle = style; }
+    void SetSoftLimitStyle(int32_t style) {
+        const TOperationLock lock = LockOperation();
+        fSoftLimitStyle = style;
+    }
 
     TInterpStatus& Status() { return fInterpStatus; }
     const TInterpStatus& Status() const { return fInterpStatus; }
@@ -312,6 +326,7 @@ protected:
     void PlanLaserAxes(const TNMLPos& target, double& vX, double& aX, double& vY, double& aY) const;
 
 private:
+    mutable std::recursive_mutex fOperationLock;
     int32_t fSoftLimitStyle = 0;
     int32_t fNMLidNo = 0;
     TInterpStatus fInterpStatus;

@@ -53,6 +53,7 @@ void TNMLInterface::PlanLaserAxes(const TNMLPos& target, double& vX, double& aX,
 
 int32_t TNMLInterface::TRAVERSE_IMAGE(double X, double Y, double Z, double A, double B, double C, double U,
                                       double V, double W, double DPU, double Marg, const TNMLid& ID) {
+    const TOperationLock lock = LockOperation();
     if (!MachineDef() || !FileExists(fFileName)) return 0;
     TNMLPos target = MakePos(X, Y, Z, A, B, C, U, V, W);
     Convert_Straight(target);
@@ -123,6 +124,7 @@ int32_t TNMLInterface::TRAVERSE_IMAGE(double X, double Y, double Z, double A, do
 int32_t TNMLInterface::RUN_RASTER_LASER(double fname, double Backlash, double freq, const TNMLid& ID,
                                         double X, double Y, double Z, double A, double B, double C, double U,
                                         double V, double W) {
+    const TOperationLock lock = LockOperation();
     const TBaseMechanicalDef* md = MachineDef();
     if (!md) return 0;
     TNMLPos target = MakePos(X, Y, Z, A, B, C, U, V, W);
@@ -160,6 +162,7 @@ int32_t TNMLInterface::RUN_RASTER_LASER(double fname, double Backlash, double fr
 
 int32_t TNMLInterface::PERFORM_SCAN_XY(double MinX, double MaxX, double MinY, double MaxY, double MinZ,
                                        double MaxZ, double XRes, double YRes, double Vel) {
+    const TOperationLock lock = LockOperation();
     const TBaseMechanicalDef* md = MachineDef();
     if (!md) return 0;
     // The controller divides the scanned span by the resolution.
@@ -186,6 +189,7 @@ int32_t TNMLInterface::PERFORM_SCAN_XY(double MinX, double MaxX, double MinY, do
 }
 
 int32_t TNMLInterface::SAVE_SCAN(const std::string& fname, double TipDia) {
+    const TOperationLock lock = LockOperation();
     TNMLCommand NML;
     NML.ComCode = ncSaveScan;
     NML.CommandType = ctNonMotion;

@@ -208,6 +208,7 @@ int32_t TNMLInterface::EmitArcMove(const TNMLPos& end, const PmCartesian& centre
 
 int32_t TNMLInterface::STRAIGHT_FEED(double X, double Y, double Z, double A, double B, double C, double U,
                                      double V, double W, const TNMLid& ID) {
+    const TOperationLock lock = LockOperation();
     TNMLPos target = MakePos(X, Y, Z, A, B, C, U, V, W);
     Convert_Straight(target);
     const MovePlan plan = PlanStraightMove(target, false);
@@ -216,6 +217,7 @@ int32_t TNMLInterface::STRAIGHT_FEED(double X, double Y, double Z, double A, dou
 
 int32_t TNMLInterface::STRAIGHT_TRAVERSE(double X, double Y, double Z, double A, double B, double C, double U,
                                          double V, double W, const TNMLid& ID) {
+    const TOperationLock lock = LockOperation();
     TNMLPos target = MakePos(X, Y, Z, A, B, C, U, V, W);
     Convert_Straight(target);
     const MovePlan plan = PlanStraightMove(target, true);
@@ -243,17 +245,20 @@ int32_t TNMLInterface::MaskedFeed(int32_t mask, TNMLPos values, const TNMLid& ID
 int32_t TNMLInterface::STRAIGHT_MASKED_FEED(int32_t mask, double X, double Y, double Z, double A, double B,
                                             double C, double U, double V, double W, const TNMLid& ID,
                                             bool IsRelative) {
+    const TOperationLock lock = LockOperation();
     return MaskedFeed(mask, MakePos(X, Y, Z, A, B, C, U, V, W), ID, IsRelative, true);
 }
 
 int32_t TNMLInterface::STRAIGHT_MASKED_FEED_ABS_MM(int32_t mask, double X, double Y, double Z, double A,
                                                    double B, double C, double U, double V, double W,
                                                    const TNMLid& ID, bool IsRelative) {
+    const TOperationLock lock = LockOperation();
     return MaskedFeed(mask, MakePos(X, Y, Z, A, B, C, U, V, W), ID, IsRelative, false);
 }
 
 int32_t TNMLInterface::STRAIGHT_MASKED_FEED_STEPS(int32_t SpeedSPS, int32_t AccelSPSS, int32_t mask,
                                                   const TAxes& Position, const TNMLid& ID, bool IsRelative) {
+    const TOperationLock lock = LockOperation();
     // A step move with no speed or acceleration would never finish.
     if (SpeedSPS <= 0 || AccelSPSS <= 0) return ResultRefused;
     // It carries no end position, so a queue would plan it as a line to zero.
@@ -281,6 +286,7 @@ int32_t TNMLInterface::STRAIGHT_MASKED_FEED_STEPS(int32_t SpeedSPS, int32_t Acce
 int32_t TNMLInterface::ARC_FEED(double first_end, double second_end, double first_axis, double second_axis,
                                 int32_t rotation, double axis_end_point, double A, double B, double C,
                                 double U, double V, double W, const TNMLid& ID) {
+    const TOperationLock lock = LockOperation();
     int first, second, helix;
     PmCartesian normal;
     int32_t fallbackMask;
@@ -361,6 +367,7 @@ int32_t TNMLInterface::ARC_FEED(double first_end, double second_end, double firs
 }
 
 int32_t TNMLInterface::PROGRAM_END(const TNMLid& ID) {
+    const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return 0;
     // Stop exactly on the end point, without the backlash overshoot.
@@ -393,15 +400,18 @@ int32_t TNMLInterface::PROGRAM_END(const TNMLid& ID) {
 
 int32_t TNMLInterface::EXECUTE_G27_HOME(double, double, double, double, double, double, double, double,
                                         double, int32_t, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     return 0;
 }
 
 int32_t TNMLInterface::EXECUTE_G30_HOME(double, double, double, double, double, double, double, double,
                                         double, int32_t, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     return 0;
 }
 
 void TNMLInterface::SUSPEND_OFFSETS_G53(bool Suspend) {
+    const TOperationLock lock = LockOperation();
     fSuspendOffsets = Suspend;
     if (Suspend) fCuttingExts.PartHasLocation = true;
 }

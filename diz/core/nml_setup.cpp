@@ -22,6 +22,7 @@ std::array<double, AxisCount> Values(double X, double Y, double Z, double A, dou
 
 void TNMLInterface::SET_ORIGIN_OFFSETS(double X, double Y, double Z, double A, double B, double C, double U,
                                        double V, double W, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
         fInterpStatus.fProgramOrigin[i] = FROM_EXT_LEN(v[i]);
@@ -29,6 +30,7 @@ void TNMLInterface::SET_ORIGIN_OFFSETS(double X, double Y, double Z, double A, d
 
 void TNMLInterface::SET_ORIGIN_OFFSETS_MM(double X, double Y, double Z, double A, double B, double C,
                                           double U, double V, double W, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
         fInterpStatus.fProgramOrigin[i] = v[i];
@@ -36,6 +38,7 @@ void TNMLInterface::SET_ORIGIN_OFFSETS_MM(double X, double Y, double Z, double A
 
 void TNMLInterface::SET_AXIS_OFFSETS(double X, double Y, double Z, double A, double B, double C, double U,
                                      double V, double W, int32_t flags, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
         if (flags & AxisBit(i)) fInterpStatus.fAxisOrigin[i] = FROM_EXT_LEN(v[i]);
@@ -43,6 +46,7 @@ void TNMLInterface::SET_AXIS_OFFSETS(double X, double Y, double Z, double A, dou
 
 void TNMLInterface::SET_AXIS_OFFSETS_MM(double X, double Y, double Z, double A, double B, double C, double U,
                                         double V, double W, int32_t flags, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
         if (flags & AxisBit(i)) fInterpStatus.fAxisOrigin[i] = v[i];
@@ -50,6 +54,7 @@ void TNMLInterface::SET_AXIS_OFFSETS_MM(double X, double Y, double Z, double A, 
 
 void TNMLInterface::ADJUST_AXIS_OFFSETS(double X, double Y, double Z, double A, double B, double C, double U,
                                         double V, double W, int32_t flags, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     // The end point is a machine position: take away the other offsets that
     // moves add, so the end point reads as the given coordinate afterwards.
@@ -64,11 +69,13 @@ void TNMLInterface::ADJUST_AXIS_OFFSETS(double X, double Y, double Z, double A, 
 }
 
 void TNMLInterface::USE_TOOL_LENGTH_OFFSET(double TLO, double TWO) {
+    const TOperationLock lock = LockOperation();
     fInterpStatus.fCurrentToolLengthOffset = TLO;
     fInterpStatus.fCurrentToolWidthOffset = TWO;
 }
 
 void TNMLInterface::SET_FEED_RATE(double rate, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     fInterpStatus.fProgrammedFeedrate = rate;
     fInterpStatus.fCurrentLinearFeedRate = FROM_EXT_LEN(rate / 60);
     fInterpStatus.fCurrentAngularFeedRate = FROM_EXT_ANG(rate / 60);
@@ -77,6 +84,7 @@ void TNMLInterface::SET_FEED_RATE(double rate, const TNMLid&) {
 }
 
 void TNMLInterface::SET_FEED_RATE_DIRECT_MM(double rate, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     fInterpStatus.fProgrammedFeedrate = rate;
     fInterpStatus.fCurrentLinearFeedRate = rate / 60;
     fInterpStatus.fCurrentAngularFeedRate = rate / 60;
@@ -87,10 +95,12 @@ void TNMLInterface::SET_FEED_RATE_DIRECT_MM(double rate, const TNMLid&) {
 void TNMLInterface::SET_FEED_RATE_STEPS_PER_SECOND(double, const TNMLid&) {}
 
 void TNMLInterface::SELECT_PLANE(int32_t in_plane, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     fInterpStatus.fActivePlane = in_plane;
 }
 
 void TNMLInterface::SET_LINEAR_AXES(int32_t Axes, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     if (Axes & AxisBit(axA)) fInterpStatus.fLinearA = true;
     if (Axes & AxisBit(axB)) fInterpStatus.fLinearB = true;
     if (Axes & AxisBit(axC)) fInterpStatus.fLinearC = true;
@@ -98,6 +108,7 @@ void TNMLInterface::SET_LINEAR_AXES(int32_t Axes, const TNMLid&) {
 
 void TNMLInterface::SELECT_SPINDLE(int32_t spindle, int32_t MinPWM, int32_t MaxPWM, int32_t MinRPM,
                                    int32_t MaxRPM, int32_t Freq, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     fInterpStatus.fCurrentSpindle = spindle;
     fMinPWM = MinPWM;
     fMaxPWM = MaxPWM;
@@ -107,10 +118,12 @@ void TNMLInterface::SELECT_SPINDLE(int32_t spindle, int32_t MinPWM, int32_t MaxP
 }
 
 void TNMLInterface::SET_WORKING_DIRECTORY(const std::string& Dir) {
+    const TOperationLock lock = LockOperation();
     fWorkingDirectory = Dir;
 }
 
 void TNMLInterface::SET_FILE_NAME(const std::string& fn) {
+    const TOperationLock lock = LockOperation();
     fFileName = fn;
 }
 
@@ -130,6 +143,7 @@ void TNMLInterface::ORIENT_SPINDLE(double, int32_t, const TNMLid&) {}
 
 int32_t TNMLInterface::SET_AXIS_ACCEL(double X, double Y, double Z, double A, double B, double C, double U,
                                       double V, double W, const TNMLid& ID) {
+    const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return 0;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
@@ -154,6 +168,7 @@ int32_t TNMLInterface::SET_AXIS_ACCEL(double X, double Y, double Z, double A, do
 
 void TNMLInterface::SET_AXIS_VEL(double X, double Y, double Z, double A, double B, double C, double U,
                                  double V, double W, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
@@ -166,6 +181,7 @@ void TNMLInterface::SET_AXIS_VEL(double X, double Y, double Z, double A, double 
 
 void TNMLInterface::SET_AXIS_BACKLASH(double X, double Y, double Z, double A, double B, double C, double U,
                                       double V, double W, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
@@ -175,6 +191,7 @@ void TNMLInterface::SET_AXIS_BACKLASH(double X, double Y, double Z, double A, do
 
 void TNMLInterface::SET_SOFTLIM_MIN(double X, double Y, double Z, double A, double B, double C, double U,
                                     double V, double W, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
@@ -184,6 +201,7 @@ void TNMLInterface::SET_SOFTLIM_MIN(double X, double Y, double Z, double A, doub
 
 void TNMLInterface::SET_SOFTLIM_MAX(double X, double Y, double Z, double A, double B, double C, double U,
                                     double V, double W, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
@@ -193,6 +211,7 @@ void TNMLInterface::SET_SOFTLIM_MAX(double X, double Y, double Z, double A, doub
 
 void TNMLInterface::SET_STEPS_PER_UNIT(double X, double Y, double Z, double A, double B, double C, double U,
                                        double V, double W, const TNMLid&) {
+    const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);

@@ -413,9 +413,12 @@ void TGCodeInterpreterNew::write_g_codes(const blockStruct* block) {
     g[9] = s.length_offset_index != 0 ? 430 : 490;
     g[10] = s.retract_mode == OLD_Z ? 980 : 990;
     g[11] = s.control_mode == 3 ? 640 : s.control_mode == 2 ? 610 : 611;
-    if (fNML)
+    if (fNML) {
+        // The status exports read these from other threads.
+        const TNMLInterface::TOperationLock lock = fNML->LockOperation();
         for (int i = 0; i < 12; ++i)
             fNML->Status().fActiveGs.ActiveGcodes[i] = g[i];
+    }
 }
 
 void TGCodeInterpreterNew::write_m_codes(const blockStruct* block) {
@@ -428,9 +431,11 @@ void TGCodeInterpreterNew::write_m_codes(const blockStruct* block) {
     m[4] = s.mist == 1 ? 7 : s.flood == 1 ? -1 : 9;
     m[5] = s.flood == 1 ? 8 : -1;
     m[6] = s.feed_override == 1 ? 48 : 49;
-    if (fNML)
+    if (fNML) {
+        const TNMLInterface::TOperationLock lock = fNML->LockOperation();
         for (int i = 0; i < 7; ++i)
             fNML->Status().fActiveMs.ActiveMcodes[i] = m[i];
+    }
 }
 
 void TGCodeInterpreterNew::write_settings() {
@@ -438,9 +443,11 @@ void TGCodeInterpreterNew::write_settings() {
     ActiveSettings[0] = s.sequence_number;
     ActiveSettings[1] = s.feed_rate;
     ActiveSettings[2] = s.speed;
-    if (fNML)
+    if (fNML) {
+        const TNMLInterface::TOperationLock lock = fNML->LockOperation();
         for (int i = 0; i < 3; ++i)
             fNML->Status().fActiveSettings.ActiveSettings[i] = ActiveSettings[i];
+    }
 }
 
 } // namespace diz

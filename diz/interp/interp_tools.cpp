@@ -100,7 +100,11 @@ int change_tool_in_spindle(TExec& x) {
             x.interp.rs274ngc_run_script(sp->PlaceScript, x.id.ComOptions);
             x.nml.DECLARE_TOOL(0, 3, x.id);
         }
-        sp->CurTool = 0;
+        {
+            // Only around the write: tool reads on other threads must not wait for the scripts.
+            const TBaseToolLibrary::TLock lock = lib.Lock();
+            sp->CurTool = 0;
+        }
         s.spindle_turning = 1;
         load_tool_parameters(x, n);
         if (n > 0) {
@@ -109,7 +113,10 @@ int change_tool_in_spindle(TExec& x) {
             x.nml.DECLARE_TOOL(n, 3, x.id);
         }
     }
-    sp->CurTool = n;
+    {
+        const TBaseToolLibrary::TLock lock = lib.Lock();
+        sp->CurTool = n;
+    }
     s.current_slot = n;
     x.nml.SET_USER_FLAG(0, x.id);
     return RS274NGC_OK;
@@ -119,7 +126,10 @@ int declare_tool_in_spindle(TExec& x) {
     if (!x.tools) return RS274NGC_OK;
     TSpindle* sp = x.tools->Spindle(x.tools->CurSpindle());
     if (!sp) return RS274NGC_OK;
-    sp->CurTool = x.s.selected_tool_slot;
+    {
+        const TBaseToolLibrary::TLock lock = x.tools->Lock();
+        sp->CurTool = x.s.selected_tool_slot;
+    }
     select_spindle(x, *sp);
     load_tool_parameters(x, sp->CurTool);
     x.nml.DECLARE_TOOL(sp->CurTool, 1, x.id);
@@ -159,6 +169,7 @@ int convert_tool_length_offset(TExec& x, int g, const blockStruct& b) {
 
 int convert_setup_tool_offsets(TExec& x, const blockStruct& b) {
     if (!x.tools) return NCE_TOOL_NOT_FOUND;
+    const TBaseToolLibrary::TLock lock = x.tools->Lock();
     auto t = toolForSetup(x, b);
     if (!t) return NCE_TOOL_NOT_FOUND;
     const double f = lengthFactor(x.s);
@@ -179,6 +190,7 @@ int convert_setup_tool_offsets(TExec& x, const blockStruct& b) {
 
 int convert_setup_tool_location(TExec& x, const blockStruct& b) {
     if (!x.tools) return NCE_TOOL_NOT_FOUND;
+    const TBaseToolLibrary::TLock lock = x.tools->Lock();
     auto t = toolForSetup(x, b);
     if (!t) return NCE_TOOL_NOT_FOUND;
     const double f = lengthFactor(x.s);
@@ -195,6 +207,7 @@ int convert_setup_tool_location(TExec& x, const blockStruct& b) {
 
 int convert_setup_tool_description(TExec& x, const blockStruct& b) {
     if (!x.tools) return NCE_TOOL_NOT_FOUND;
+    const TBaseToolLibrary::TLock lock = x.tools->Lock();
     auto t = toolForSetup(x, b);
     if (!t) return NCE_TOOL_NOT_FOUND;
     const double f = lengthFactor(x.s);
@@ -213,6 +226,7 @@ int convert_tool_list(TExec& x, int numTools, int numSpindles) {
     if (numTools <= 0) return NCE_NEGATIVE_TOOL_ID_USED;
     if (numTools > 100000) return NCE_TOOL_MAX_TOO_LARGE;
     if (!x.tools) return RS274NGC_OK;
+    const TBaseToolLibrary::TLock lock = x.tools->Lock();
     x.tools->SetMaxSpindles(numSpindles);
     x.nml.SET_NUM_SPINDLES(numSpindles, x.id);
     x.tools->SetMaxToolsValue(numTools);
@@ -226,11 +240,14 @@ int convert_spindle_definition(TExec& x, const blockStruct& b) {
     if (!x.tools) return RS274NGC_OK;
     TSpindle* sp = x.tools->Spindle(roundWord(b.p_number));
     if (!sp) return RS274NGC_OK;
-    sp->MinRPM = roundWord(b.d_number);
-    sp->MaxRPM = b.l_number;
-    sp->MinPWM = roundWord(b.q_number);
-    sp->MaxPWM = b.r_flag ? roundWord(b.r_number) : -1;
-    sp->Frequency = b.h_number;
+    {
+        const TBaseToolLibrary::TLock lock = x.tools->Lock();
+        sp->MinRPM = roundWord(b.d_number);
+        sp->MaxRPM = b.l_number;
+        sp->MinPWM = roundWord(b.q_number);
+        sp->MaxPWM = b.r_flag ? roundWord(b.r_number) : -1;
+        sp->Frequency = b.h_number;
+    }
     select_spindle(x, *sp);
     return RS274NGC_OK;
 }

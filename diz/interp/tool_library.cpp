@@ -36,6 +36,7 @@ TBaseToolLibrary::TBaseToolLibrary() {
 }
 
 void TBaseToolLibrary::SetMaxSpindles(int value) {
+    const TLock lock = Lock();
     if (value < 0) value = 0;
     fMaxSpindles = value;
     fSpindles.assign(static_cast<size_t>(value) + 1, TSpindle{});
@@ -67,6 +68,7 @@ std::shared_ptr<TTool> TBaseToolLibrary::GetToolByIndex(int toolID) const {
 }
 
 std::shared_ptr<TTool> TBaseToolLibrary::GetNewTool(int toolID) {
+    const TLock lock = Lock();
     for (size_t i = 1; i < fTools.size(); ++i)
         if (fTools[i]->ID == toolID) return fTools[i];
     for (size_t i = 1; i < fTools.size(); ++i)
@@ -78,6 +80,7 @@ std::shared_ptr<TTool> TBaseToolLibrary::GetNewTool(int toolID) {
 }
 
 void TBaseToolLibrary::AddBlankTool() {
+    const TLock lock = Lock();
     auto t = std::make_shared<TTool>();
     t->ID = -1;
     t->Description.Length = 0;
@@ -90,6 +93,7 @@ void TBaseToolLibrary::AddBlankTool() {
 }
 
 void TBaseToolLibrary::RemoveTool(int position) {
+    const TLock lock = Lock();
     if (position < 0 || position >= static_cast<int>(fTools.size())) return;
     fTools.erase(fTools.begin() + position);
     for (size_t i = 0; i < fTools.size(); ++i)
@@ -97,6 +101,7 @@ void TBaseToolLibrary::RemoveTool(int position) {
 }
 
 void TBaseToolLibrary::Clear() {
+    const TLock lock = Lock();
     fTools.clear();
     auto t = std::make_shared<TTool>();
     t->ID = 0;
@@ -124,11 +129,13 @@ int TBaseToolLibrary::ReadScriptSection(TScript& list, const std::string& fileNa
 }
 
 int TBaseToolLibrary::ReadTooling(const std::string& fileName) {
+    const TLock lock = Lock();
     ToolingScript.clear();
     return ReadScriptSection(ToolingScript, fileName, "TOOLING");
 }
 
 int TBaseToolLibrary::ReadSpindles(const std::string& fileName) {
+    const TLock lock = Lock();
     if (!std::ifstream(fileName)) return 7;
     for (int i = 1; i <= fMaxSpindles; ++i) {
         TSpindle& s = fSpindles[i];

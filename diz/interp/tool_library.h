@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,22 @@ public:
     TBaseToolLibrary();
     virtual ~TBaseToolLibrary() = default;
 
+    // The interpreter changes tools and spindles on whatever thread runs it;
+    // readers on other threads hold this while they read. The operations that
+    // change the library take it themselves; code that writes through a tool
+    // or spindle pointer takes it around the writes.
+    using TLock = std::unique_lock<std::recursive_mutex>;
+    TLock Lock() const { return TLock(fLock); }
+
     void SetMaxSpindles(int value);
     int MaxSpindles() const { return fMaxSpindles; }
     int MaxTools() const { return fMaxTools; }
     void SetMaxToolsValue(int value) { fMaxTools = value; }
     int CurSpindle() const { return fCurSpindle; }
-    void SetCurSpindle(int value) { fCurSpindle = value; }
+    void SetCurSpindle(int value) {
+        const TLock lock = Lock();
+        fCurSpindle = value;
+    }
     int GetToolCount() const { return static_cast<int>(fTools.size()); }
 
     // Spindle by number; nullptr outside the spindle array.
@@ -88,6 +99,7 @@ public:
     TScript ToolingScript;
 
 private:
+    mutable std::recursive_mutex fLock;
     int fCurSpindle = 1;
     int fMaxTools = 10;
     int fMaxSpindles = 0;
