@@ -14,17 +14,11 @@ namespace {
 
 constexpr int kFileJobOptions = 3;
 
-TGCodeInterpreterNew& Engine(TCNCSystem& s) {
-    TGCodeInterpreterNew* e = s.GCode().Interpreter();
-    if (!e) throw std::logic_error("no interpreter");
-    return *e;
-}
-
 // Block and file calls wait for a worker still running instead of racing it,
 // and hold the interpreter so that none starts meanwhile.
 int ProcessBlock(TCNCSystem& s, const char16_t* block, int comOptions, int lineNumber) {
     const TInterpreterWorker::TUse use = s.UseInterpreter();
-    return Engine(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
+    return ExportInterpreter(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
 }
 
 // Leaves the destination without a job that could be started: queued
@@ -46,7 +40,7 @@ using namespace diz;
 DIZ_EXPORT int32_t DIZInitInterpreter(void) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         const TInterpreterWorker::TUse use = s.UseInterpreter();
-        return Engine(s).rs274ngc_init();
+        return ExportInterpreter(s).rs274ngc_init();
     });
 }
 
@@ -66,7 +60,7 @@ DIZ_EXPORT int32_t DIZProcessBlock(const char16_t* Block, int32_t ComOptions, in
 DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
     return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
         TInterpreterWorker::TUse use = s.UseInterpreter();
-        TGCodeInterpreterNew& engine = Engine(s);
+        TGCodeInterpreterNew& engine = ExportInterpreter(s);
         const TNMLid id = ExportCommandId(ComOptions, LineNumber);
         if (const int r = engine.ReadOnly(Block, id)) return r;
         TInterpreterWorker* worker = s.GCode().Worker();
@@ -113,7 +107,7 @@ DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue) return int(DIZ_RESULT_OUT_OF_RANGE);
         const TInterpreterWorker::TUse use = s.UseInterpreter(); // a running block may still assign it
-        Engine(s).get_parameter(ParNum, *ParValue);
+        ExportInterpreter(s).get_parameter(ParNum, *ParValue);
         return 0;
     });
 }
@@ -122,7 +116,7 @@ DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
         const TInterpreterWorker::TUse use = s.UseInterpreter();
-        Engine(s).get_user_parameter(std::u16string(Name), *ParValue);
+        ExportInterpreter(s).get_user_parameter(std::u16string(Name), *ParValue);
         return 0;
     });
 }

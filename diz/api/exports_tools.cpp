@@ -6,24 +6,12 @@
 #include "diz/api/interpreter_worker.h"
 #include "diz/interp/gcode_interpreter.h"
 
-namespace diz {
-namespace {
-
-TGCodeInterpreterNew& Engine(TCNCSystem& s) {
-    TGCodeInterpreterNew* e = s.GCode().Interpreter();
-    if (!e) throw std::logic_error("no interpreter");
-    return *e;
-}
-
-} // namespace
-} // namespace diz
-
 using namespace diz;
 
 DIZ_EXPORT int32_t DIZSelectTool(int32_t slot, int32_t ComOptions) {
     return RunExport(kGuardDriver, [&](TCNCSystem& s) {
         const TInterpreterWorker::TUse use = s.UseInterpreter();
-        Engine(s).rs274ngc_declare_tool(slot, ExportCommandId(ComOptions));
+        ExportInterpreter(s).rs274ngc_declare_tool(slot, ExportCommandId(ComOptions));
         return 0;
     });
 }
@@ -31,7 +19,7 @@ DIZ_EXPORT int32_t DIZSelectTool(int32_t slot, int32_t ComOptions) {
 DIZ_EXPORT int32_t DIZChangeTool(int32_t slot, int32_t ComOptions) {
     return RunExport(kGuardDriverNoEstop, [&](TCNCSystem& s) {
         TInterpreterWorker::TUse use = s.UseInterpreter();
-        TGCodeInterpreterNew& engine = Engine(s);
+        TGCodeInterpreterNew& engine = ExportInterpreter(s);
         const TNMLid id = ExportCommandId(ComOptions, 0);
         TInterpreterWorker* worker = s.GCode().Worker();
         if (!worker) {
@@ -47,7 +35,7 @@ DIZ_EXPORT int32_t DIZChangeTool(int32_t slot, int32_t ComOptions) {
 DIZ_EXPORT int32_t DIZChangeSpindle(int32_t Spindle, int32_t ComOptions) {
     return RunExport(kGuardDriver, [&](TCNCSystem& s) {
         const TInterpreterWorker::TUse use = s.UseInterpreter();
-        Engine(s).rs274ngc_change_spindle(Spindle, ExportCommandId(ComOptions, 0));
+        ExportInterpreter(s).rs274ngc_change_spindle(Spindle, ExportCommandId(ComOptions, 0));
         return 0;
     });
 }
