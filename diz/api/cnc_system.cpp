@@ -28,23 +28,6 @@ int maxStepRateForKind(int id) {
     return id == 2 ? 75000 : 125000;
 }
 
-double axisValue(const TNMLPos& p, int axis) {
-    const double v[9] = {p.x, p.y, p.z, p.a, p.b, p.c, p.u, p.v, p.w};
-    return v[axis];
-}
-
-EmcPose toEmcPose(const TNMLPos& p) {
-    EmcPose e{};
-    e.tran = {p.x, p.y, p.z};
-    e.a = p.a;
-    e.b = p.b;
-    e.c = p.c;
-    e.u = p.u;
-    e.v = p.v;
-    e.w = p.w;
-    return e;
-}
-
 } // namespace
 
 TCNCSystem::TCNCSystem() : TCNCSystem(CreateSystemParts()) {}
@@ -135,7 +118,9 @@ void TCNCSystem::SyncNow() {
     const TCanonicalPort::TOperationLock lock = fNML->LockOperations();
     fNML->SyncWithHardware(status);
     fGCode->Sync();
-    fPlanner->SetCurrentPosition(toEmcPose(fNML->GetEndpointWithOffsets()));
+    EmcPose position{};
+    ToPose(fNML->GetEndpointWithOffsets(), position);
+    fPlanner->SetCurrentPosition(position);
     controller->GetStatus(false);
     std::array<int32_t, 9> steps{};
     std::copy(std::begin(status.RawPositionInSteps), std::end(status.RawPositionInSteps), steps.begin());
@@ -489,8 +474,8 @@ void TCNCSystem::FillInterpreterStatus(TInterpStatusStructure& stat) {
     stat.SpindleSpeed = s.SpindleSpeed;
     stat.FeedRateOverride = static_cast<int32_t>(std::nearbyint(s.FeedrateOverride));
     for (int i = 0; i < 6; ++i) {
-        stat.ProgramOrigin[i] = axisValue(s.ProgramOrigin, i);
-        stat.AxisOrigin[i] = axisValue(s.AxisOrigin, i);
+        stat.ProgramOrigin[i] = s.ProgramOrigin[i];
+        stat.AxisOrigin[i] = s.AxisOrigin[i];
     }
     stat.CurrentToolLengthOffset = s.CurrentToolLengthOffset;
     stat.CurrentToolWidthOffset = s.CurrentToolWidthOffset;

@@ -12,25 +12,6 @@ namespace diz {
 
 namespace {
 
-TNMLPos MakePos(double X, double Y, double Z, double A, double B, double C, double U, double V, double W) {
-    TNMLPos p;
-    p.x = X;
-    p.y = Y;
-    p.z = Z;
-    p.a = A;
-    p.b = B;
-    p.c = C;
-    p.u = U;
-    p.v = V;
-    p.w = W;
-    return p;
-}
-
-void ToPose(const TNMLPos& p, EmcPose& pose) {
-    for (int i = 0; i < AxisCount; ++i)
-        pose[i] = p[i];
-}
-
 bool FileExists(const std::string& name) {
     std::error_code ec;
     return !name.empty() && std::filesystem::is_regular_file(name, ec);

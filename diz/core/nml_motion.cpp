@@ -14,25 +14,6 @@ constexpr double kMoveEpsilon = 1e-10;
 // Slowest velocity a move is given, so that a zero feed never stalls the queue.
 constexpr double kMinVelocity = 0.001;
 
-TNMLPos MakePos(double X, double Y, double Z, double A, double B, double C, double U, double V, double W) {
-    TNMLPos p;
-    p.x = X;
-    p.y = Y;
-    p.z = Z;
-    p.a = A;
-    p.b = B;
-    p.c = C;
-    p.u = U;
-    p.v = V;
-    p.w = W;
-    return p;
-}
-
-void ToPose(const TNMLPos& p, EmcPose& pose) {
-    for (int i = 0; i < AxisCount; ++i)
-        pose[i] = p[i];
-}
-
 } // namespace
 
 void TNMLInterface::Convert_Straight(TNMLPos& target) const {

@@ -39,6 +39,25 @@ double& TNMLPos::operator[](int axis) {
 double TNMLPos::operator[](int axis) const {
     return this->*kPosMembers[axis];
 }
+TNMLPos MakePos(double X, double Y, double Z, double A, double B, double C, double U, double V, double W) {
+    TNMLPos p;
+    p.x = X;
+    p.y = Y;
+    p.z = Z;
+    p.a = A;
+    p.b = B;
+    p.c = C;
+    p.u = U;
+    p.v = V;
+    p.w = W;
+    return p;
+}
+
+void ToPose(const TNMLPos& p, EmcPose& pose) {
+    for (int i = 0; i < AxisCount; ++i)
+        pose[i] = p[i];
+}
+
 int32_t& TNMLPosInt::operator[](int axis) {
     return this->*kPosIntMembers[axis];
 }

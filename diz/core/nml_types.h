@@ -120,6 +120,11 @@ struct TNMLPos {
     double operator[](int axis) const;
 };
 
+// The nine axes X..W as one position.
+TNMLPos MakePos(double X, double Y, double Z, double A, double B, double C, double U, double V, double W);
+// Sets the nine axes of pose from p; its other fields stay.
+void ToPose(const TNMLPos& p, EmcPose& pose);
+
 // Nine positions in steps, X..W.
 struct TNMLPosInt {
     int32_t x = 0, y = 0, z = 0, a = 0, b = 0, c = 0, u = 0, v = 0, w = 0;
