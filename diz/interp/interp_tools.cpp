@@ -17,6 +17,20 @@ bool isLinearAxis(int i) {
     return i < 3 || i > 5;
 }
 
+// The axis words of a tool-setup block into axes, in mm: with L10 they give
+// the current point less the word, and axes without a word get 0.
+void set_tool_axes(const TExec& x, const blockStruct& b, TToolXYZABCUVW& axes) {
+    const double f = lengthFactor(x.s);
+    for (int i = 0; i < 9; ++i) {
+        double v = 0;
+        if (axisFlag(b, i)) {
+            v = axisNumber(b, i);
+            if (b.l_number == 10) v = x.s.current[i] - v;
+        }
+        axes.axis(i) = isLinearAxis(i) ? v * f : v;
+    }
+}
+
 void select_spindle(TExec& x, const TSpindle& sp) {
     x.nml.SELECT_SPINDLE(sp.SpindleNum, sp.MinPWM, sp.MaxPWM, sp.MinRPM, sp.MaxRPM, sp.Frequency, x.id);
 }
@@ -172,15 +186,7 @@ int convert_setup_tool_offsets(TExec& x, const blockStruct& b) {
     const TBaseToolLibrary::TLock lock = x.tools->Lock();
     auto t = toolForSetup(x, b);
     if (!t) return NCE_TOOL_NOT_FOUND;
-    const double f = lengthFactor(x.s);
-    for (int i = 0; i < 9; ++i) {
-        double v = 0;
-        if (axisFlag(b, i)) {
-            v = axisNumber(b, i);
-            if (b.l_number == 10) v = x.s.current[i] - v;
-        }
-        t->Offsets.axis(i) = isLinearAxis(i) ? v * f : v;
-    }
+    set_tool_axes(x, b, t->Offsets);
     const int n = truncWord(b.p_number);
     t->Stack = b.q_number != -1.0 ? truncWord(b.q_number) : n;
     t->Spindle = b.h_number != -1 ? truncWord(b.h_number) : 0;
@@ -193,15 +199,7 @@ int convert_setup_tool_location(TExec& x, const blockStruct& b) {
     const TBaseToolLibrary::TLock lock = x.tools->Lock();
     auto t = toolForSetup(x, b);
     if (!t) return NCE_TOOL_NOT_FOUND;
-    const double f = lengthFactor(x.s);
-    for (int i = 0; i < 9; ++i) {
-        double v = 0;
-        if (axisFlag(b, i)) {
-            v = axisNumber(b, i);
-            if (b.l_number == 10) v = x.s.current[i] - v;
-        }
-        t->Location.axis(i) = isLinearAxis(i) ? v * f : v;
-    }
+    set_tool_axes(x, b, t->Location);
     return RS274NGC_OK;
 }
 
