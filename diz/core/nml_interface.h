@@ -323,6 +323,9 @@ protected:
     int32_t SendSimple(int32_t code, const TNMLid& ID, int32_t ComType = ctNonMotion);
     int32_t SendOutputBit(int32_t pin, bool on, const TNMLid& ID);
     int32_t SetAxisPositionMM(const std::array<double, AxisCount>& v, uint16_t AxisFlags, const TNMLid& ID);
+    // Sets one length per axis of the machine definition, given in program units.
+    void SetAxisLengths(void (*set)(TBaseMechanicalDef&, int, double),
+                        const std::array<double, AxisCount>& v);
     void PlanLaserAxes(const TNMLPos& target, double& vX, double& aX, double& vY, double& aY) const;
 
 private:

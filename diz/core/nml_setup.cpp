@@ -181,32 +181,26 @@ void TNMLInterface::SET_AXIS_VEL(double X, double Y, double Z, double A, double 
 
 void TNMLInterface::SET_AXIS_BACKLASH(double X, double Y, double Z, double A, double B, double C, double U,
                                       double V, double W, const TNMLid&) {
-    const TOperationLock lock = LockOperation();
-    TBaseMechanicalDef* md = MachineDef();
-    if (!md) return;
-    const auto v = Values(X, Y, Z, A, B, C, U, V, W);
-    for (int i = 0; i < AxisCount; ++i)
-        machine::SetBacklash(*md, i, FROM_EXT_LEN(v[i]));
+    SetAxisLengths(machine::SetBacklash, Values(X, Y, Z, A, B, C, U, V, W));
 }
 
 void TNMLInterface::SET_SOFTLIM_MIN(double X, double Y, double Z, double A, double B, double C, double U,
                                     double V, double W, const TNMLid&) {
-    const TOperationLock lock = LockOperation();
-    TBaseMechanicalDef* md = MachineDef();
-    if (!md) return;
-    const auto v = Values(X, Y, Z, A, B, C, U, V, W);
-    for (int i = 0; i < AxisCount; ++i)
-        machine::SetSoftLimMin(*md, i, FROM_EXT_LEN(v[i]));
+    SetAxisLengths(machine::SetSoftLimMin, Values(X, Y, Z, A, B, C, U, V, W));
 }
 
 void TNMLInterface::SET_SOFTLIM_MAX(double X, double Y, double Z, double A, double B, double C, double U,
                                     double V, double W, const TNMLid&) {
+    SetAxisLengths(machine::SetSoftLimMax, Values(X, Y, Z, A, B, C, U, V, W));
+}
+
+void TNMLInterface::SetAxisLengths(void (*set)(TBaseMechanicalDef&, int, double),
+                                   const std::array<double, AxisCount>& v) {
     const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
-    const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
-        machine::SetSoftLimMax(*md, i, FROM_EXT_LEN(v[i]));
+        set(*md, i, FROM_EXT_LEN(v[i]));
 }
 
 void TNMLInterface::SET_STEPS_PER_UNIT(double X, double Y, double Z, double A, double B, double C, double U,
