@@ -62,12 +62,13 @@ void Tfrm3DMain::Timer1Timer() {
     if (!fControl3D) {
         fControl3D = new TfrmControl3D(*this, this);
         setSceneEvents(fControl3D);
-        // Beside the table, at its right edge.
-        const QRect area = geometry();
-        fControl3D->move(std::max(area.left(), area.right() - fControl3D->width() - 20), area.top() + 60);
     }
     fTimer->stop();
     fControl3D->show();
+    // Beside the table, inside its right edge.
+    const QRect area = geometry();
+    fControl3D->move(std::max(area.left(), area.right() - fControl3D->frameGeometry().width() - 20),
+                     area.top() + 60);
 }
 
 void Tfrm3DMain::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace print3d {
 
@@ -13,7 +14,16 @@ TControlDialogs TControlDialogs::Standard() {
     d.saveFile = [](QWidget* parent, const QString& filter, const QString& defaultSuffix) {
         QFileDialog dialog(parent, QString(), QString(), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(defaultSuffix);
+        // A name typed without extension takes the chosen type's; the
+        // default only when the type names none.
+        const auto suffixFor = [defaultSuffix](const QString& chosen) {
+            const QRegularExpressionMatch m = QRegularExpression(R"(\*\.(\w+)\))").match(chosen);
+            return m.hasMatch() ? m.captured(1) : defaultSuffix;
+        };
+        dialog.setDefaultSuffix(suffixFor(filter.section(";;", 0, 0)));
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, suffixFor](const QString& chosen) { dialog.setDefaultSuffix(suffixFor(chosen)); });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().front();
     };

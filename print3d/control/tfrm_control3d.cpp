@@ -154,12 +154,14 @@ void TfrmControl3D::buildModelPage(QWidget* page) {
     grid->addWidget(new QLabel("Scale", grpModel), 4, 0);
     txtScale = edit("txtScale", grpModel);
     txtScale->setText("1.000");
+    txtScale->setMaximumWidth(70);
     grid->addWidget(txtScale, 4, 1);
     const char* scaleTexts[] = {"x10", "1.0", "x0.1"};
     const char* scaleNames[] = {"btnScale10", "btnScale1", "btnScale01"};
     auto* scales = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         btnScale[i] = button(scaleTexts[i], scaleNames[i], grpModel);
+        btnScale[i]->setMaximumWidth(48);
         scales->addWidget(btnScale[i]);
     }
     grid->addLayout(scales, 4, 2, 1, 2);
@@ -215,6 +217,8 @@ void TfrmControl3D::buildModelPage(QWidget* page) {
     connect(fHeads, &QButtonGroup::idClicked, this, [this] {
         if (!DisableHeadUpdate) applyToPick();
     });
+    for (int column = 1; column < 4; ++column)
+        grid->setColumnStretch(column, 1);
     layout->addWidget(grpModel);
 
     auto* go = new QHBoxLayout;
@@ -478,8 +482,8 @@ void TfrmControl3D::sizeEditDone(int axis) {
 }
 
 void TfrmControl3D::btnAddModelClick() {
-    const QString filter = "STL Files (*.stl);;" + qs(MeshFileFilter());
-    const QString fileName = fDialogs.openFile(this, filter);
+    // The STL entry first, then every format the table reads.
+    const QString fileName = fDialogs.openFile(this, qs(MeshFileFilter()));
     if (!fileName.isEmpty()) OpenModelFile(fileName);
 }
 
