@@ -47,7 +47,9 @@ void TControlPrintHost::clearLayerViews() {
 void TControlPrintHost::showLayerRange(LayerView view, int fromLayer, int /*toLayer*/) {
     // Outlines and areas of the layer being made are shown through the
     // progress; the foundation and brim are kept on the table.
-    const lx::TVQPrintFoundation& f = fWindow.pipeline().foundation();
+    const TPrintPipeline& pipeline = fWindow.pipeline();
+    if (pipeline.drawScale() > 0) fScene.fDrawScale = pipeline.drawScale();
+    const lx::TVQPrintFoundation& f = pipeline.foundation();
     if (view == LayerView::FoundationBase)
         fScene.ShowRegionPaths(RegionPaths(f.FoundBaseRegs), fromLayer, LayerViewKind::FoundationBase);
     else if (view == LayerView::FoundationMesh && fromLayer == 0)

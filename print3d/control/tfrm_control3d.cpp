@@ -1,5 +1,6 @@
 #include "print3d/control/tfrm_control3d.h"
 
+#include "common/core/StringUtilities.h"
 #include "print3d/app/tfrm3d_main.h"
 #include "print3d/config/config_files.h"
 #include "print3d/control/control_print_host.h"
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -35,6 +37,26 @@ namespace {
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+// A text holding one number, shown with the user's decimal separator.
+QString num(const std::string& s) {
+    return QString::fromStdString(s).replace(u'.', LocaleDecimalSeparator());
+}
+
+// Lets only digits and one decimal separator into an edit, no sign.
+class TUnsignedNumberKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (!edit || event->type() != QEvent::KeyPress) return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() != 1) return false;
+        QChar key = text.front();
+        FilterUnsignedNumberKey(edit->text(), edit->selectedText(), key);
+        return key.isNull();
+    }
+};
 
 std::filesystem::path pathOf(const QString& fileName) {
     return std::filesystem::path(fileName.toStdString());
@@ -217,6 +239,10 @@ void TfrmControl3D::buildModelPage(QWidget* page) {
     connect(fHeads, &QButtonGroup::idClicked, this, [this] {
         if (!DisableHeadUpdate) applyToPick();
     });
+    auto* numberKeys = new TUnsignedNumberKeys(this);
+    txtScale->installEventFilter(numberKeys);
+    for (QLineEdit* e : edSize)
+        e->installEventFilter(numberKeys);
     for (int column = 1; column < 4; ++column)
         grid->setColumnStretch(column, 1);
     layout->addWidget(grpModel);
@@ -326,10 +352,10 @@ void TfrmControl3D::LoadModelFile(const QString& fileName, const QString& name) 
     QString error;
     try {
         TFreeForm* model = scene.LoadModelFile(pathOf(fileName), name.toStdString());
-        txtScale->setText("1.0");
+        txtScale->setText(num("1.0"));
         for (int k = 0; k < 3; ++k) {
-            txtPos[k]->setText("0.0");
-            txtRot[k]->setText("0.0");
+            txtPos[k]->setText(num("0.0"));
+            txtRot[k]->setText(num("0.0"));
         }
         setHead(0);
         if (scene.oldPick) PaintObject(*scene.oldPick, colours::yellow, 80, true);
@@ -368,8 +394,8 @@ void TfrmControl3D::ApplyModelEdits(TSceneObject* model) {
     TModelDisplay sizes;
     FormatSizes(Size, sizes);
     for (int k = 0; k < 3; ++k) {
-        lblSize[k]->setText(qs(sizes.sizeLabels[k]));
-        edSize[k]->setText(qs(sizes.sizeEdits[k]));
+        lblSize[k]->setText(num(sizes.sizeLabels[k]));
+        edSize[k]->setText(num(sizes.sizeEdits[k]));
     }
     SetLXExtentsCube(TablePartsOf(fMain.scene()), LXPars);
     DisplayMaxLayers(LXPars);
@@ -384,8 +410,8 @@ void TfrmControl3D::DisplayModelProperties(TSceneObject* object) {
 void TfrmControl3D::DisplayModelPosition(TSceneObject* object) {
     if (!object) return;
     const auto [x, y] = print3d::DisplayModelPosition(*object, alignment(), LXPars.LinearUnits);
-    txtPos[0]->setText(qs(x));
-    txtPos[1]->setText(qs(y));
+    txtPos[0]->setText(num(x));
+    txtPos[1]->setText(num(y));
 }
 
 void TfrmControl3D::DisplayDefaultProperties() {
@@ -396,16 +422,16 @@ void TfrmControl3D::showDisplay(const TModelDisplay& d) {
     grpModel->setTitle(qs(d.caption));
     lblTriangles->setText(qs(d.triangles));
     for (int k = 0; k < 3; ++k) {
-        lblSize[k]->setText(qs(d.sizeLabels[k]));
-        edSize[k]->setText(qs(d.sizeEdits[k]));
+        lblSize[k]->setText(num(d.sizeLabels[k]));
+        edSize[k]->setText(num(d.sizeEdits[k]));
     }
     const std::string* pos[] = {&d.edits.posX, &d.edits.posY, &d.edits.posZ};
     const std::string* rot[] = {&d.edits.rotX, &d.edits.rotY, &d.edits.rotZ};
     for (int k = 0; k < 3; ++k) {
-        txtPos[k]->setText(qs(*pos[k]));
-        txtRot[k]->setText(qs(*rot[k]));
+        txtPos[k]->setText(num(*pos[k]));
+        txtRot[k]->setText(num(*rot[k]));
     }
-    txtScale->setText(qs(d.edits.scale));
+    txtScale->setText(num(d.edits.scale));
     setHead(d.head);
 }
 
@@ -429,6 +455,7 @@ void TfrmControl3D::ShowScene() {
     show.fill = chkFill->isChecked();
     show.outline = chkOutline->isChecked();
     show.supports = chkSupports->isChecked();
+    if (fPipeline->drawScale() > 0) fMain.scene().fDrawScale = fPipeline->drawScale();
     const TPrintOutputViews views(fPipeline->printOutput());
     fMain.scene().ShowPolyViews(show, trkLayer->value(), trkLayer->value(), &views);
     refreshTable();
@@ -461,7 +488,7 @@ void TfrmControl3D::applyToPick() {
 }
 
 void TfrmControl3D::setScaleText(double scale) {
-    txtScale->setText(qs(FormatFixed(scale, 4)));
+    txtScale->setText(num(FormatFixed(scale, 4)));
     applyToPick();
 }
 
@@ -470,14 +497,14 @@ void TfrmControl3D::sizeEditDone(int axis) {
     if (!model || fPrinting) return;
     const std::string typed = edSize[axis]->text().toStdString();
     if (!ParseEditNumber(typed)) {
-        edSize[axis]->setText(qs(FormatFixed(Size[axis], 3)));
+        edSize[axis]->setText(num(FormatFixed(Size[axis], 3)));
         return;
     }
-    txtScale->setText(qs(FormatFixed(1.0, 4)));
+    txtScale->setText(num(FormatFixed(1.0, 4)));
     ApplyModelEdits(model);
     const auto scale = ScaleForTypedSize(typed, Size[axis]);
     if (!scale) return;
-    txtScale->setText(qs(*scale));
+    txtScale->setText(num(*scale));
     ApplyModelEdits(model);
 }
 
@@ -507,6 +534,14 @@ void TfrmControl3D::btnGoClick() {
     UpdatePrintControls();
     fPipeline->DoPrintParts(TablePartsOf(fMain.scene()), LXPars, pathOf(fileName));
     fPrinting = false;
+    // Every layer's outline stays on the table for the layer views.
+    TScene& scene = fMain.scene();
+    if (fPipeline->drawScale() > 0) scene.fDrawScale = fPipeline->drawScale();
+    for (const lx::TVQModel& model : fPipeline->models())
+        for (size_t layer = 0; layer < model.Outlines.size(); ++layer)
+            scene.ShowLayerOutlines(TreePaths(model.Outlines[layer]), static_cast<int>(layer),
+                                    LayerViewKind::Outline);
+    ShowScene();
     fViewLayersPage->setEnabled(true);
     refreshTable();
 }

@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -167,6 +169,21 @@ TEST(ControlWindow, AddsAModelPlacesItAndPrintsAJobTheInterpreterRuns) {
         ASSERT_EQ(DIZProcessBlock(block.c_str(), 3, static_cast<int32_t>(i) + 1), 0)
             << "line " << i + 1 << ": " << lines[i];
     }
+
+    // The layer views show one layer of the finished run.
+    const TScene& scene = main->scene();
+    ASSERT_GT(scene.dcOutline->childCount(), 0u);
+    child<QCheckBox>(control, "chkOutline")->click();
+    child<QCheckBox>(control, "chkWalls")->click();
+    child<QSlider>(control, "trkLayer")->setValue(5);
+    EXPECT_EQ(child<QLabel>(control, "lblLayer")->text(), "Layer: 5");
+    int shown = 0;
+    for (const auto& line : scene.dcOutline->children()) {
+        EXPECT_EQ(line->visible, line->tag == 5);
+        shown += line->visible;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(scene.dcPerimeters->childCount(), 0u);
 
     // Cancel during a second print: no job file is left behind.
     fs::remove(job);
