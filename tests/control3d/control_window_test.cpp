@@ -192,6 +192,23 @@ TEST(ControlWindow, AddsAModelPlacesItAndPrintsAJobTheInterpreterRuns) {
     EXPECT_FALSE(fs::exists(job));
     EXPECT_TRUE(control->btnGo->isEnabled());
 
+    // Closing the program during a print cancels the print and keeps the window.
+    bool closed = true;
+    QTimer::singleShot(0, control, [&] { closed = main->close(); });
+    control->btnGo->click();
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(fs::exists(job));
+    EXPECT_TRUE(main->isVisible());
+
+    // A digitizer file is not converted here: a message, and nothing is added.
+    const fs::path scan = dir / "scan.txt";
+    scene_test::writeFile(scan, "1 2 3\n");
+    control->OpenModelFile(QString::fromStdString(scan.string()));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains("scan.txt"));
+    EXPECT_EQ(main->scene().dcModel->childCount(), 1u);
+    errors.clear();
+
     // Clear Platform empties the table and the group.
     child<QPushButton>(control, "btnClearPlatform")->click();
     EXPECT_EQ(main->scene().dcModel->childCount(), 0u);
