@@ -2,13 +2,18 @@
 
 #include "common/core/Comport.h"
 #include "print3d/app/tfrm_mesh_fix.h"
+#include "print3d/control/tfrm_control3d.h"
 #include "print3d/scene/view/scene_view.h"
 #include "print3d/startup/serial_link_setup.h"
 #include "print3d/startup/style_setting.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace print3d {
 
@@ -46,9 +51,43 @@ Tfrm3DMain::Tfrm3DMain(DataFolderState state, QWidget* parent)
     fScene->camera.cameraTimeSteps = 0;
     fScene->SetCameraDistance();
     if (fSceneView) fSceneView->setCadencerEnabled(true);
+
+    fTimer = new QTimer(this);
+    fTimer->setInterval(1000);
+    connect(fTimer, &QTimer::timeout, this, &Tfrm3DMain::Timer1Timer);
+    fTimer->start();
 }
 
-Tfrm3DMain::~Tfrm3DMain() = default;
+void Tfrm3DMain::Timer1Timer() {
+    if (!fControl3D) {
+        fControl3D = new TfrmControl3D(*this, this);
+        setSceneEvents(fControl3D);
+    }
+    fTimer->stop();
+    fControl3D->show();
+    // Beside the table, inside its right edge.
+    const QRect area = geometry();
+    fControl3D->move(std::max(area.left(), area.right() - fControl3D->frameGeometry().width() - 20),
+                     area.top() + 60);
+}
+
+void Tfrm3DMain::closeEvent(QCloseEvent* event) {
+    // A running print reads the models and pumps events: it is cancelled
+    // first, and the window closes when the user asks again afterwards.
+    if (fControl3D && fControl3D->printing()) {
+        fControl3D->cancelPrint();
+        event->ignore();
+        return;
+    }
+    if (fControl3D) fControl3D->close();
+    QMainWindow::closeEvent(event);
+}
+
+Tfrm3DMain::~Tfrm3DMain() {
+    setSceneEvents(nullptr);
+    // The control window refers to the scene; it goes before the scene does.
+    delete fControl3D;
+}
 
 void Tfrm3DMain::ChangeStyle(const QString& styleName) {
     QApplication::setStyle(styleName);

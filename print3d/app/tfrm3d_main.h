@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 
+class QTimer;
+
 #include <filesystem>
 #include <memory>
 
@@ -14,6 +16,7 @@ class TComport;
 
 namespace print3d {
 
+class TfrmControl3D;
 class TfrmMeshFix;
 class TSceneView;
 
@@ -39,12 +42,19 @@ public:
     TfrmMeshFix* frmMeshFix() const { return fMeshFix; }
     // Set up for the controller; the program itself never opens it.
     TComport& serialLink() const { return *fSerialLink; }
+    // The print control window; null until the first timer tick.
+    TfrmControl3D* frmControl3D() const { return fControl3D; }
 
     // Applies the named widget style and stores its name for the user.
     // Throws StyleSettingError when the name cannot be stored.
     void ChangeStyle(const QString& styleName);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void Timer1Timer();
+
     DataFolderState fState;
     std::unique_ptr<TScene> fScene;
     std::unique_ptr<TSceneInput> fSceneInput;
@@ -52,6 +62,8 @@ private:
     QWidget* fTableArea = nullptr;
     TfrmMeshFix* fMeshFix = nullptr;
     std::unique_ptr<TComport> fSerialLink;
+    QTimer* fTimer = nullptr;
+    TfrmControl3D* fControl3D = nullptr;
 };
 
 } // namespace print3d

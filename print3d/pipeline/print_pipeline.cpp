@@ -36,6 +36,7 @@ std::string TPrintPipeline::refusal(const lx::TVQLXParameters& pars) {
 
 void TPrintPipeline::startRun() {
     DoCancel = false;
+    fModels.clear();
     LayErrList.clear();
     fHost.clearLayerViews();
     fHost.setModelEditingEnabled(false);
@@ -198,7 +199,8 @@ void TPrintPipeline::DoPrintParts(const TableParts& parts, lx::TVQLXParameters p
             if (!parts.empty()) {
                 pars.SupportResolution = 50.0;
                 const size_t n = parts.size();
-                lx::TVQModelArray models(n);
+                fModels.assign(n, lx::TVQModel{});
+                lx::TVQModelArray& models = fModels;
                 BModels.clear();
                 BModels.resize(n);
                 GPrintOutput.clear();

@@ -33,6 +33,8 @@ public:
     // The Cancel button: the running loops stop at the next layer.
     void requestCancel() { DoCancel = true; }
 
+    // The sliced models of the last DoPrintParts run, with their layer outlines.
+    const lx::TVQModelArray& models() const { return fModels; }
     const lx::TBoundaryModelArray& boundaryModels() const { return BModels; }
     const lx::TVQPrintOutput& printOutput() const { return GPrintOutput; }
     const lx::TVQPrintFoundation& foundation() const { return GFoundation; }
@@ -66,6 +68,7 @@ private:
     bool runSpoiled() const { return DoCancel || !LayErrList.empty(); }
 
     PrintHost& fHost;
+    lx::TVQModelArray fModels;
     lx::TBoundaryModelArray BModels;
     lx::TVQPrintOutput GPrintOutput;
     lx::TVQPrintFoundation GFoundation;
