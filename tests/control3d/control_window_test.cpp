@@ -4,6 +4,7 @@
 #include "../common_datafolders/temp_home.h"
 #include "../scene/mesh_fixtures.h"
 #include "diz.h"
+#include "../support/printer_config.h"
 #include "print3d/app/kv3d_start.h"
 #include "print3d/control/tfrm_control3d.h"
 #include "print3d/pipeline/print_pipeline.h"
@@ -50,26 +51,6 @@ std::vector<std::string> readLines(const fs::path& file) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// A printer-sized machine: six axes, the last three the extruders.
-TConfigurationStructure printerConfig() {
-    TConfigurationStructure c;
-    std::memset(&c, 0, sizeof c);
-    c.Max3DVelocityMMSec = 100;
-    c.Max3DAccelerationMMSecSec = 500;
-    c.JogAcceleration = 500;
-    c.PauseAccelerationInSecondsToDecelerateOneHundredPercent = 0.5;
-    c.NumberOfAxes = 6;
-    for (int i = 0; i < 6; ++i) {
-        c.StepsPerMM[i] = 200;
-        c.MaxVelocityMM[i] = 100;
-        c.MaxAccelerationMM[i] = 500;
-        c.MaxAccelerationMMJog[i] = 500;
-        c.SoftLimMinMM[i] = -1000;
-        c.SoftLimMaxMM[i] = 100000;
-    }
-    return c;
 }
 
 template <typename W> W* child(QWidget* parent, const char* name) {

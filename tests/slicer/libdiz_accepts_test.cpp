@@ -2,6 +2,7 @@
 // line, as a host program would.
 
 #include "diz.h"
+#include "../support/printer_config.h"
 #include "fixtures/gcode_lines.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"
@@ -24,26 +25,6 @@ struct NoWindow : QuietHost {
     NoWindow() : QuietHost("07:00:00 14/12/2026") {}
     void showError(const std::string& m) override { ADD_FAILURE() << m; }
 };
-
-// A printer-sized machine: six axes, the last three the extruders.
-TConfigurationStructure printerConfig() {
-    TConfigurationStructure c;
-    std::memset(&c, 0, sizeof c);
-    c.Max3DVelocityMMSec = 100;
-    c.Max3DAccelerationMMSecSec = 500;
-    c.JogAcceleration = 500;
-    c.PauseAccelerationInSecondsToDecelerateOneHundredPercent = 0.5;
-    c.NumberOfAxes = 6;
-    for (int i = 0; i < 6; ++i) {
-        c.StepsPerMM[i] = 200;
-        c.MaxVelocityMM[i] = 100;
-        c.MaxAccelerationMM[i] = 500;
-        c.MaxAccelerationMMJog[i] = 500;
-        c.SoftLimMinMM[i] = -1000;
-        c.SoftLimMaxMM[i] = 100000;
-    }
-    return c;
-}
 
 TEST(LibDizAccepts, EveryLineOfASlicedJob) {
     const fs::path dir = fs::temp_directory_path() / ("slicer_libdiz_" + std::to_string(getpid()));
