@@ -10,7 +10,10 @@ std::unique_ptr<Tfrm3DMain> CreateMainWindow(const common::EnvironmentLookup& en
     try {
         const common::FilesUnit files(common::InstallationFolderUnit(common::readShellFolders(environment)),
                                       common::Product::Print3D);
-        return std::make_unique<Tfrm3DMain>(PrepareDataFolder(files));
+        auto window = std::make_unique<Tfrm3DMain>(PrepareDataFolder(files));
+        for (const QString& warning : window->startWarnings())
+            reportError(warning);
+        return window;
     } catch (const common::DocumentsFolderError& e) {
         reportError(QString::fromStdString(e.what()));
     } catch (const ConfigFileError& e) {

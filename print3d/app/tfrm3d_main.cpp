@@ -1,8 +1,11 @@
 #include "print3d/app/tfrm3d_main.h"
 
 #include "common/core/Comport.h"
+#include "print3d/app/tfrm_machine_setup.h"
 #include "print3d/app/tfrm_mesh_fix.h"
+#include "print3d/app/tfrm_release_notes.h"
 #include "print3d/control/tfrm_control3d.h"
+#include "print3d/control/tfrm_setup_print.h"
 #include "print3d/scene/view/scene_view.h"
 #include "print3d/startup/serial_link_setup.h"
 #include "print3d/startup/style_setting.h"
@@ -43,6 +46,9 @@ Tfrm3DMain::Tfrm3DMain(DataFolderState state, QWidget* parent)
     SetupSerialLink(*fSerialLink);
 
     fMeshFix = new TfrmMeshFix(this);
+    fSetupPrint = new TfrmSetupPrint(fState.configIni, this);
+    fMachineSetup = new TfrmMachineSetup(fState.MyDocsFolder, this);
+    fReleaseNotes = new TReleaseNotesForm(fState.releaseNotes, this);
 
     // The table of a 500 x 300 x 150 mm machine in millimetres until the
     // control window sets the machine up.
@@ -69,6 +75,14 @@ void Tfrm3DMain::Timer1Timer() {
     const QRect area = geometry();
     fControl3D->move(std::max(area.left(), area.right() - fControl3D->frameGeometry().width() - 20),
                      area.top() + 60);
+}
+
+QStringList Tfrm3DMain::startWarnings() const {
+    QStringList out;
+    for (const std::string& w : fState.startWarnings)
+        out << QString::fromStdString(w);
+    if (!fSetupPrint->readError().empty()) out << QString::fromStdString(fSetupPrint->readError());
+    return out;
 }
 
 void Tfrm3DMain::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 #include "print3d/startup/program_start.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QTimer;
 
@@ -17,7 +18,10 @@ class TComport;
 namespace print3d {
 
 class TfrmControl3D;
+class TfrmMachineSetup;
 class TfrmMeshFix;
+class TfrmSetupPrint;
+class TReleaseNotesForm;
 class TSceneView;
 
 // The main window: the print table fills it.
@@ -40,6 +44,11 @@ public:
     // The window that shows the pick's properties; may be null.
     void setSceneEvents(TSceneWindowEvents* events) { fSceneInput->setEvents(events); }
     TfrmMeshFix* frmMeshFix() const { return fMeshFix; }
+    TfrmSetupPrint* frmSetupPrint() const { return fSetupPrint; }
+    TfrmMachineSetup* frmMachineSetup() const { return fMachineSetup; }
+    TReleaseNotesForm* releaseNotesForm() const { return fReleaseNotes; }
+    // What could not be read or written at start (built-in values used).
+    QStringList startWarnings() const;
     // Set up for the controller; the program itself never opens it.
     TComport& serialLink() const { return *fSerialLink; }
     // The print control window; null until the first timer tick.
@@ -61,6 +70,9 @@ private:
     TSceneView* fSceneView = nullptr;
     QWidget* fTableArea = nullptr;
     TfrmMeshFix* fMeshFix = nullptr;
+    TfrmSetupPrint* fSetupPrint = nullptr;
+    TfrmMachineSetup* fMachineSetup = nullptr;
+    TReleaseNotesForm* fReleaseNotes = nullptr;
     std::unique_ptr<TComport> fSerialLink;
     QTimer* fTimer = nullptr;
     TfrmControl3D* fControl3D = nullptr;

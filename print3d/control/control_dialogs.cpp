@@ -34,6 +34,9 @@ TControlDialogs TControlDialogs::Standard() {
     d.showMessage = [](QWidget* parent, const QString& message) {
         QMessageBox::warning(parent, "Kavrel 3D", message);
     };
+    d.inform = [](QWidget* parent, const QString& message) {
+        QMessageBox::information(parent, "Kavrel 3D", message);
+    };
     return d;
 }
 

@@ -19,6 +19,8 @@ struct TControlDialogs {
     // A Yes/Cancel question; true for Yes.
     std::function<bool(QWidget* parent, const QString& question)> confirm;
     std::function<void(QWidget* parent, const QString& message)> showMessage;
+    // A note that something went well.
+    std::function<void(QWidget* parent, const QString& message)> inform;
 
     // The ordinary dialogs of the desktop.
     static TControlDialogs Standard();

@@ -45,12 +45,28 @@ void TControlPrintHost::clearLayerViews() {
 }
 
 void TControlPrintHost::showLayerRange(LayerView view, int fromLayer, int /*toLayer*/) {
-    // Outlines and areas of the layer being made are shown through the
-    // progress; the foundation and brim are kept on the table.
+    // The layer being made is shown alone; its lines stay in the scene
+    // (hidden) for the layer views after the run. The foundation and brim
+    // are kept on the table.
     const TPrintPipeline& pipeline = fWindow.pipeline();
     if (pipeline.drawScale() > 0) fScene.fDrawScale = pipeline.drawScale();
     const lx::TVQPrintFoundation& f = pipeline.foundation();
-    if (view == LayerView::FoundationBase)
+    const size_t layer = static_cast<size_t>(std::max(0, fromLayer));
+    std::vector<TLayerPath> paths;
+    auto add = [&paths](const lx::TPolyTree& tree) {
+        std::vector<TLayerPath> more = TreePaths(tree);
+        paths.insert(paths.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
+    if (view == LayerView::Outline) {
+        // Every model sliced so far that has this layer.
+        for (const lx::TVQModel& model : pipeline.models())
+            if (layer < model.Outlines.size()) add(model.Outlines[layer]);
+        fScene.ShowLayerRange(paths, fromLayer, LayerViewKind::Outline);
+    } else if (view == LayerView::Areas) {
+        for (const lx::TBoundaryModel& bmodel : pipeline.boundaryModels())
+            if (layer < bmodel.Areas.size()) add(bmodel.Areas[layer]);
+        fScene.ShowLayerRange(paths, fromLayer, LayerViewKind::Perimeters);
+    } else if (view == LayerView::FoundationBase)
         fScene.ShowRegionPaths(RegionPaths(f.FoundBaseRegs), fromLayer, LayerViewKind::FoundationBase);
     else if (view == LayerView::FoundationMesh && fromLayer == 0)
         fScene.ShowRegionPaths(RegionPaths(f.FoundMeshRegs), fromLayer, LayerViewKind::FoundationMesh);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -38,9 +39,13 @@ std::optional<double> ParseEditNumber(const std::string& text) {
 }
 
 std::string FormatFixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    // Never the locale's separator: these texts also go into files.
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return "0";
+    std::string out(text, end);
+    // "%.3f" shows a tiny negative value as "-0.000"; so does this.
+    return out;
 }
 
 std::array<double, 3> ApplyModelEdits(TSceneObject& model, const TModelEditTexts& edits,
@@ -50,7 +55,8 @@ std::array<double, 3> ApplyModelEdits(TSceneObject& model, const TModelEditTexts
     model.rotationDegrees = {};
     model.scale = {1, 1, 1};
 
-    const double s = numberOr(edits.scale, 1);
+    // A scale of 0 or less would flatten or mirror the model: taken as 1.
+    const double s = PositiveScale(edits.scale).value_or(1);
     model.scale = {s, s, s};
     model.rotationDegrees = {numberOr(edits.rotX, 0), numberOr(edits.rotY, 0), numberOr(edits.rotZ, 0)};
 
@@ -119,8 +125,17 @@ TModelDisplay DisplayDefaultProperties() {
 
 std::optional<std::string> ScaleForTypedSize(const std::string& typed, double sizeAtScaleOne) {
     const auto v = ParseEditNumber(typed);
-    if (!v || !(sizeAtScaleOne > 0)) return std::nullopt;
-    return FormatFixed(*v / sizeAtScaleOne, 4);
+    if (!v || !(*v > 0) || !std::isfinite(*v) || !(sizeAtScaleOne > 0)) return std::nullopt;
+    const std::string scale = FormatFixed(*v / sizeAtScaleOne, 4);
+    // A size so small that the scale shows as 0 would flatten the model.
+    if (!(ParseEditNumber(scale).value_or(0) > 0)) return std::nullopt;
+    return scale;
+}
+
+std::optional<double> PositiveScale(const std::string& text) {
+    const auto v = ParseEditNumber(text);
+    if (!v || !(*v > 0) || !std::isfinite(*v)) return std::nullopt;
+    return v;
 }
 
 } // namespace print3d

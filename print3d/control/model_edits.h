@@ -57,7 +57,10 @@ TModelDisplay DisplayDefaultProperties();
 
 // The scale that makes a model of size currentSize (at scale 1) typed long
 // along one axis: typed / currentSize as "%.4f"; none when the typed text is
-// no number or the size is 0.
+// no number, not above 0, or the size is 0.
 std::optional<std::string> ScaleForTypedSize(const std::string& typed, double sizeAtScaleOne);
+
+// The typed scale when it is a number above 0.
+std::optional<double> PositiveScale(const std::string& text);
 
 } // namespace print3d

@@ -2,13 +2,18 @@
 
 #include "common/core/StringUtilities.h"
 #include "print3d/app/tfrm3d_main.h"
+#include "print3d/app/tfrm_machine_setup.h"
 #include "print3d/config/config_files.h"
 #include "print3d/control/control_print_host.h"
+#include "print3d/control/hand_off_text.h"
+#include "print3d/control/tfrm_setup_print.h"
 #include "print3d/control/user_pars.h"
 #include "print3d/pipeline/print_pipeline.h"
 #include "print3d/scene/lx_layer_paths.h"
 #include "print3d/scene/mesh_loader.h"
 #include "print3d/scene/view/scene_view.h"
+#include "print3d/startup/style_setting.h"
+#include "text_hand_off.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,14 +97,12 @@ TfrmControl3D::TfrmControl3D(Tfrm3DMain& main, QWidget* parent)
     buildViewLayersPage(fViewLayersPage);
     fPages->addTab(fViewLayersPage, "View Layers");
     fViewLayersPage->setEnabled(false);
-    const int run = fPages->addTab(new QWidget, "Run");
+    auto* runPage = new QWidget;
+    buildRunPage(runPage);
+    const int run = fPages->addTab(runPage, "Run");
     fPages->setTabVisible(run, false);
     auto* setup = new QWidget;
-    auto* setupLayout = new QVBoxLayout(setup);
-    auto* btnSetPars = button("Set Print Parameters", "btnSetPrintParameters", setup);
-    btnSetPars->setEnabled(false);
-    setupLayout->addWidget(btnSetPars);
-    setupLayout->addStretch();
+    buildSetupPage(setup);
     fPages->addTab(setup, "Setup");
     fPages->setTabVisible(fPages->addTab(new QWidget, "Extras"), false);
     fPages->setTabVisible(fPages->addTab(new QWidget, "Digitize"), false);
@@ -128,6 +133,19 @@ TfrmControl3D::TfrmControl3D(Tfrm3DMain& main, QWidget* parent)
     fHost = std::make_unique<TControlPrintHost>(*this, fMain.scene());
     fPipeline = std::make_unique<TPrintPipeline>(*fHost, fMain.Post());
 
+    if (TfrmSetupPrint* pars = fMain.frmSetupPrint())
+        pars->onAlignPattern = [this](int headNo, bool vertical) { makeAlignPattern(headNo, vertical); };
+
+    // Texts the control panel hands over; only the same user's programs
+    // reach the endpoint.
+    fHandOff = std::make_unique<millora::TextHandOffServer>(millora::kPrintControlClass);
+    connect(fHandOff.get(), &millora::TextHandOffServer::textReceived, this,
+            [this](quint32 message, const QString& text) {
+                if (message == millora::kImageCollectionMessage) HandOffTextReceived(text);
+            });
+    if (!fHandOff->listen())
+        qWarning("The print control window cannot receive files from the control panel.");
+
     InitUsingGCodeScript();
     Timer1 = new QTimer(this);
     Timer1->setInterval(3000);
@@ -138,7 +156,106 @@ TfrmControl3D::TfrmControl3D(Tfrm3DMain& main, QWidget* parent)
 }
 
 TfrmControl3D::~TfrmControl3D() {
+    if (TfrmSetupPrint* pars = fMain.frmSetupPrint()) pars->onAlignPattern = nullptr;
     fMain.setSceneEvents(nullptr);
+}
+
+void TfrmControl3D::buildSetupPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    auto* btnSetPars = button("Set Print Parameters", "btnSetPrintParameters", page);
+    layout->addWidget(btnSetPars);
+    connect(btnSetPars, &QPushButton::clicked, this, &TfrmControl3D::btnSetPrintParametersClick);
+    btnSetMachine = button("Set Machine Controller Parameters", "btnSetMachineParameters", page);
+    btnSetMachine->setVisible(false);
+    layout->addWidget(btnSetMachine);
+    connect(btnSetMachine, &QPushButton::clicked, this, &TfrmControl3D::btnSetMachineParametersClick);
+    cmbStyle = new QComboBox(page);
+    cmbStyle->setObjectName("cmbStyle");
+    cmbStyle->addItems(QStyleFactory::keys());
+    cmbStyle->setVisible(false);
+    layout->addWidget(cmbStyle);
+    connect(cmbStyle, &QComboBox::activated, this, [this](int index) {
+        try {
+            fMain.ChangeStyle(cmbStyle->itemText(index));
+        } catch (const std::exception& e) {
+            reportError(QString::fromStdString(e.what()));
+        }
+    });
+    layout->addStretch();
+}
+
+void TfrmControl3D::buildRunPage(QWidget* page) {
+    // The machine is not driven from here; the buttons stay disabled unless
+    // Ctrl+A turns them on, and they do nothing.
+    auto* layout = new QHBoxLayout(page);
+    const char* texts[] = {"A-", "B-", "C-"};
+    const char* names[] = {"btnAMinus", "btnBMinus", "btnCMinus"};
+    for (int i = 0; i < 3; ++i) {
+        btnJogMinus[i] = button(texts[i], names[i], page);
+        btnJogMinus[i]->setEnabled(false);
+        layout->addWidget(btnJogMinus[i]);
+    }
+}
+
+void TfrmControl3D::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ctrl && event->key() == Qt::Key_F12) {
+        btnSetMachine->setVisible(!btnSetMachine->isVisible());
+        return;
+    }
+    if (ctrl && event->key() == Qt::Key_A) {
+        for (QPushButton* b : btnJogMinus)
+            b->setEnabled(!b->isEnabled());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmControl3D::btnSetPrintParametersClick() {
+    TfrmSetupPrint* pars = fMain.frmSetupPrint();
+    if (!pars || fPrinting) return;
+    if (pars->exec() != QDialog::Accepted) return;
+    chkModel->setChecked(true);
+    RefreshModelView(pick());
+}
+
+void TfrmControl3D::btnSetMachineParametersClick() {
+    TfrmMachineSetup* machine = fMain.frmMachineSetup();
+    if (!machine || fPrinting) return;
+    if (machine->exec() == QDialog::Accepted) InitUsingGCodeScript();
+}
+
+void TfrmControl3D::MakeVertAlign(int headNo) {
+    makeAlignPattern(headNo, true);
+}
+
+void TfrmControl3D::MakeHorizAlign(int headNo) {
+    makeAlignPattern(headNo, false);
+}
+
+void TfrmControl3D::makeAlignPattern(int headNo, bool vertical) {
+    if (fPrinting) return;
+    const QString fileName = fDialogs.saveFile(this, "DNC Files (*.dnc)", "dnc");
+    if (fileName.isEmpty()) return;
+    fPrinting = true;
+    UpdatePrintControls();
+    lx::TVQLXParameters pars = LXPars;
+    pars.Foundation.MakeFoundation = false;
+    fPipeline->DoPrintAlignPattern(pars, pathOf(fileName), vertical, headNo);
+    fPrinting = false;
+    refreshTable();
+}
+
+void TfrmControl3D::HandOffTextReceived(const QString& text) {
+    const THandOffText t = ParseHandOffText(text);
+    FMsg = t.FMsg;
+    FCmd = t.FCmd;
+    FFile = t.FFile;
+    FPath = t.FPath;
+    if (!t.opensFile() || fPrinting) return;
+    // A folder opens nothing.
+    if (QFileInfo(FFile).isDir()) return;
+    OpenModelFile(FFile);
 }
 
 void TfrmControl3D::buildModelPage(QWidget* page) {
@@ -146,9 +263,12 @@ void TfrmControl3D::buildModelPage(QWidget* page) {
     auto* top = new QHBoxLayout;
     btnAddModel = button("Add 3D Model", "btnAddModel", page);
     btnClearPlatform = button("Clear Platform", "btnClearPlatform", page);
+    btnAddScanFile = button("Add Scan File", "btnAddScanFile", page);
     top->addWidget(btnAddModel);
     top->addWidget(btnClearPlatform);
     layout->addLayout(top);
+    layout->addWidget(btnAddScanFile);
+    connect(btnAddScanFile, &QPushButton::clicked, this, &TfrmControl3D::btnAddScanFileClick);
     connect(btnAddModel, &QPushButton::clicked, this, &TfrmControl3D::btnAddModelClick);
     connect(btnClearPlatform, &QPushButton::clicked, this, &TfrmControl3D::btnClearPlatformClick);
 
@@ -224,7 +344,7 @@ void TfrmControl3D::buildModelPage(QWidget* page) {
         connect(txtPos[k], &QLineEdit::returnPressed, this, &TfrmControl3D::applyToPick);
         connect(txtRot[k], &QLineEdit::returnPressed, this, &TfrmControl3D::applyToPick);
     }
-    connect(txtScale, &QLineEdit::returnPressed, this, &TfrmControl3D::applyToPick);
+    connect(txtScale, &QLineEdit::returnPressed, this, &TfrmControl3D::scaleEditDone);
 
     // The head buttons stay hidden; the program sets them from the pick.
     fHeads = new QButtonGroup(this);
@@ -310,6 +430,9 @@ void TfrmControl3D::buildViewLayersPage(QWidget* page) {
 void TfrmControl3D::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     btnGo->setVisible(true);
+    btnAddScanFile->setVisible(true);
+    const int style = cmbStyle->findText(QApplication::style()->name(), Qt::MatchFixedString);
+    if (style >= 0) cmbStyle->setCurrentIndex(style);
     UpdatePrintControls();
 }
 
@@ -324,15 +447,17 @@ void TfrmControl3D::InitUsingGCodeScript() {
 }
 
 void TfrmControl3D::UpdatePrintControls() {
-    SetUserPars(TPrintParameterSet::LoadLast(fMain.dataFolder().configIni), LXPars);
+    if (TfrmSetupPrint* pars = fMain.frmSetupPrint())
+        pars->SetUserPars(LXPars);
+    else
+        SetUserPars(TPrintParameterSet::LoadLast(fMain.dataFolder().configIni), LXPars);
     fMain.scene().SetGUIfromPars(LXPars);
     refreshTable();
 }
 
 void TfrmControl3D::OpenModelFile(const QString& fileName) {
-    const QString ending = fileName.right(4);
-    if (QFileInfo::exists(fileName) && (ending == ".dzk" || ending == ".txt")) {
-        reportError("Digitizer files cannot be converted to STL here; \"" + QFileInfo(fileName).fileName() +
+    if (QFileInfo::exists(fileName) && IsDigitizerFile(fileName)) {
+        reportError("Digitizer files cannot be converted to STL yet; \"" + QFileInfo(fileName).fileName() +
                     "\" was not loaded.");
         return;
     }
@@ -492,19 +617,33 @@ void TfrmControl3D::setScaleText(double scale) {
     applyToPick();
 }
 
+void TfrmControl3D::scaleEditDone() {
+    TSceneObject* model = pick();
+    if (!model || fPrinting) return;
+    // 0 or less would flatten the model: the current scale comes back.
+    if (!PositiveScale(txtScale->text().toStdString())) {
+        txtScale->setText(num(FormatFixed(model->scale.x, 4)));
+        return;
+    }
+    applyToPick();
+}
+
 void TfrmControl3D::sizeEditDone(int axis) {
     TSceneObject* model = pick();
     if (!model || fPrinting) return;
     const std::string typed = edSize[axis]->text().toStdString();
-    if (!ParseEditNumber(typed)) {
+    const auto v = ParseEditNumber(typed);
+    // Words, 0 or less put the current size back.
+    if (!v || !(*v > 0)) {
         edSize[axis]->setText(num(FormatFixed(Size[axis], 3)));
         return;
     }
+    const double oldScale = model->scale.x;
     txtScale->setText(num(FormatFixed(1.0, 4)));
     ApplyModelEdits(model);
     const auto scale = ScaleForTypedSize(typed, Size[axis]);
-    if (!scale) return;
-    txtScale->setText(num(*scale));
+    // A model flat along this axis cannot be sized along it.
+    txtScale->setText(num(scale ? *scale : FormatFixed(oldScale, 4)));
     ApplyModelEdits(model);
 }
 
@@ -512,6 +651,13 @@ void TfrmControl3D::btnAddModelClick() {
     // The STL entry first, then every format the table reads.
     const QString fileName = fDialogs.openFile(this, qs(MeshFileFilter()));
     if (!fileName.isEmpty()) OpenModelFile(fileName);
+}
+
+void TfrmControl3D::btnAddScanFileClick() {
+    const QString fileName = fDialogs.openFile(
+        this, "Digitizer files (*.dzk);;Digitizer Text files (Dig*.txt);;Text files (*.txt);;All Files (*)");
+    if (fileName.isEmpty()) return;
+    OpenModelFile(fileName);
 }
 
 void TfrmControl3D::btnClearPlatformClick() {
@@ -534,13 +680,7 @@ void TfrmControl3D::btnGoClick() {
     UpdatePrintControls();
     fPipeline->DoPrintParts(TablePartsOf(fMain.scene()), LXPars, pathOf(fileName));
     fPrinting = false;
-    // Every layer's outline stays on the table for the layer views.
-    TScene& scene = fMain.scene();
-    if (fPipeline->drawScale() > 0) scene.fDrawScale = fPipeline->drawScale();
-    for (const lx::TVQModel& model : fPipeline->models())
-        for (size_t layer = 0; layer < model.Outlines.size(); ++layer)
-            scene.ShowLayerOutlines(TreePaths(model.Outlines[layer]), static_cast<int>(layer),
-                                    LayerViewKind::Outline);
+    // Every layer's outline drawn while slicing stays for the layer views.
     ShowScene();
     fViewLayersPage->setEnabled(true);
     refreshTable();

@@ -27,6 +27,10 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 
+namespace millora {
+class TextHandOffServer;
+}
+
 namespace print3d {
 
 class Tfrm3DMain;
@@ -53,6 +57,13 @@ public:
     void ApplyModelEdits(TSceneObject* model);
     void DisplayMaxLayers(const lx::TVQLXParameters& pars);
     void ShowScene();
+    // Head-alignment patterns for head 1 (B) or 2 (C).
+    void MakeVertAlign(int headNo);
+    void MakeHorizAlign(int headNo);
+    // A text handed over by the control panel (message 1155).
+    void HandOffTextReceived(const QString& text);
+    // Fields of the last hand-off text.
+    QString FMsg, FCmd, FFile, FPath;
 
     void DisplayModelProperties(TSceneObject* object) override;
     void DisplayModelPosition(TSceneObject* object) override;
@@ -74,11 +85,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildModelPage(QWidget* page);
     void buildViewLayersPage(QWidget* page);
+    void buildSetupPage(QWidget* page);
+    void buildRunPage(QWidget* page);
     void btnAddModelClick();
+    void btnAddScanFileClick();
+    void btnSetPrintParametersClick();
+    void btnSetMachineParametersClick();
+    void makeAlignPattern(int headNo, bool vertical);
+    void scaleEditDone();
     void btnClearPlatformClick();
     void btnGoClick();
     void sizeEditDone(int axis);
@@ -104,6 +123,11 @@ private:
     QPushButton* btnAddModel = nullptr;
     QPushButton* btnClearPlatform = nullptr;
     QPushButton* btnCancel = nullptr;
+    QPushButton* btnAddScanFile = nullptr;
+    QPushButton* btnSetMachine = nullptr;
+    QComboBox* cmbStyle = nullptr;
+    std::array<QPushButton*, 3> btnJogMinus{}; // A-, B-, C- of the Run page
+    std::unique_ptr<millora::TextHandOffServer> fHandOff;
     QGroupBox* grpModel = nullptr;
     QLabel* lblTriangles = nullptr;
     QLabel* lblSizeCaption = nullptr;

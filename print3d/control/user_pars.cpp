@@ -1,57 +1,52 @@
 #include "print3d/control/user_pars.h"
 
-#include "lx/post/ini_section.h"
+#include "platform/ini/ini_file.h"
 #include "print3d/control/model_edits.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 namespace print3d {
 namespace {
 
-struct KeyDefault {
-    const char* key;
-    const char* value;
-};
+using K = ParameterKeyKind;
 
 // Keys and defaults of a parameter set; bools hold "1" or "0".
-constexpr KeyDefault kKeys[] = {
-    {"Inches", "1"},
-    {"NozzleDia", "0.040"},
-    {"Feedrate", "20.0"},
-    {"Adjust", "0.0"},
-    {"LayerThickness", "0.040"},
-    {"WallThickness", "3"},
-    {"InsideOut", "1"},
-    {"Protraction", "0.1"},
-    {"Retraction", "0.1"},
-    {"FillInterleave", "3"},
-    {"FillRate", "50.0"},
-    {"Brim", "3"},
-    {"FillStyle", "0"},
-    {"ShellStyle", "0"},
-    {"SingleLayer", "0"},
-    {"Support", "0"},
-    {"Bridge", "1"},
-    {"Foundation", "1"},
-    {"FoundationTopDensity", "1"},
-    {"FoundationHeight", "0.050"},
-    {"FoundationOozy", "1.0"},
-    {"FoundationFeedrate", "20.0"},
-    {"FoundationSpacing", "20"},
-    {"FirstHeight", "0.010"},
-    {"Support2Head", "0"},
-    {"XOffset2", "0.000"},
-    {"YOffset2", "0.000"},
-    {"XOffset3", "0.000"},
-    {"YOffset3", "0.000"},
-    {"Head2", "0"},
-    {"Head3", "0"},
-    {"Control", "0"},
-    {"Adhesion", "0.000"},
+constexpr TParameterKey kKeys[] = {
+    {"Inches", "1", K::Bool},
+    {"NozzleDia", "0.040", K::Text},
+    {"Feedrate", "20.0", K::Text},
+    {"Adjust", "0.0", K::Text},
+    {"LayerThickness", "0.040", K::Text},
+    {"WallThickness", "3", K::Text},
+    {"InsideOut", "1", K::Bool},
+    {"Protraction", "0.1", K::Text},
+    {"Retraction", "0.1", K::Text},
+    {"FillInterleave", "3", K::Text},
+    {"FillRate", "50.0", K::Text},
+    {"Brim", "3", K::Text},
+    {"FillStyle", "0", K::Text},
+    {"ShellStyle", "0", K::Text},
+    {"SingleLayer", "0", K::Bool},
+    {"Support", "0", K::Bool},
+    {"Bridge", "1", K::Bool},
+    {"Foundation", "1", K::Bool},
+    {"FoundationTopDensity", "1", K::Text},
+    {"FoundationHeight", "0.050", K::Text},
+    {"FoundationOozy", "1.0", K::Text},
+    {"FoundationFeedrate", "20.0", K::Text},
+    {"FoundationSpacing", "20", K::Text},
+    {"FirstHeight", "0.010", K::Text},
+    {"Support2Head", "0", K::Integer},
+    {"XOffset2", "0.000", K::Text},
+    {"YOffset2", "0.000", K::Text},
+    {"XOffset3", "0.000", K::Text},
+    {"YOffset3", "0.000", K::Text},
+    {"Head2", "0", K::Bool},
+    {"Head3", "0", K::Bool},
+    {"Control", "0", K::Bool},
+    {"Adhesion", "0.000", K::Text},
 };
 
 int32_t roundHalfEven(double v) {
@@ -60,23 +55,35 @@ int32_t roundHalfEven(double v) {
 
 } // namespace
 
-TPrintParameterSet TPrintParameterSet::FromIniText(const std::string& text, const std::string& name) {
+std::span<const TParameterKey> ParameterSetKeys() {
+    return kKeys;
+}
+
+TPrintParameterSet TPrintParameterSet::Defaults(const std::string& name) {
     TPrintParameterSet set;
     set.name = name;
-    const auto section = lx::IniSection::parse(text, name);
-    for (const KeyDefault& k : kKeys)
-        set.values[k.key] = section ? section->value(k.key, k.value) : k.value;
+    for (const TParameterKey& k : kKeys)
+        set.values[k.key] = k.defaultValue;
     return set;
 }
 
+TPrintParameterSet TPrintParameterSet::FromIni(const platform::IniFile& ini, const std::string& name) {
+    TPrintParameterSet set = Defaults(name);
+    for (const TParameterKey& k : kKeys)
+        set.values[k.key] = ini.readString(name, k.key, k.defaultValue);
+    return set;
+}
+
+TPrintParameterSet TPrintParameterSet::FromIniText(const std::string& text, const std::string& name) {
+    platform::IniFile ini;
+    ini.parse(text);
+    return FromIni(ini, name);
+}
+
 TPrintParameterSet TPrintParameterSet::LoadLast(const std::filesystem::path& configsIni) {
-    std::ifstream in(configsIni, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    std::string name = "Default";
-    if (const auto last = lx::IniSection::parse(text, "last")) name = last->value("config", "Default");
-    return FromIniText(text, name);
+    platform::IniFile ini;
+    ini.load(configsIni);
+    return FromIni(ini, ini.readString("last", "config", "Default"));
 }
 
 std::string TPrintParameterSet::text(const std::string& key) const {

@@ -4,8 +4,23 @@
 #include "print3d/scene/picking.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace print3d {
+
+std::optional<Vec3d> DragPlanePoint(const Ray& ray, double height, const TVQMachineFootPrint& table) {
+    const double len = length(ray.direction);
+    if (!(len > 0)) return std::nullopt;
+    const double sinAngle = std::abs(ray.direction.z) / len;
+    if (sinAngle < std::sin(1.0 * std::numbers::pi / 180)) return std::nullopt;
+    const std::optional<Vec3d> p = intersectHorizontalPlane(ray, height);
+    if (!p) return std::nullopt;
+    const double sx = std::max(table.XMax - table.XMin, 1.0), sy = std::max(table.YMax - table.YMin, 1.0);
+    if (p->x < table.XMin - sx || p->x > table.XMax + sx || p->y < table.YMin - sy || p->y > table.YMax + sy)
+        return std::nullopt;
+    return p;
+}
 
 TSceneInput::TSceneInput(TScene& scene, TSceneWindowEvents* events) : fScene(scene), fEvents(events) {}
 
@@ -16,12 +31,14 @@ void TSceneInput::setViewport(int width, int height) {
 
 std::optional<Vec3d> TSceneInput::PlatePoint(double x, double y) const {
     if (!fScene.oldPick) return std::nullopt;
-    const Ray ray = fScene.camera.screenRay(x, y, fWidth, fHeight);
-    return intersectHorizontalPlane(ray, fScene.oldPick->absolutePosition().z);
+    const TCameraRig& camera = fDragCamera ? *fDragCamera : fScene.camera;
+    const Ray ray = camera.screenRay(x, y, fWidth, fHeight);
+    return DragPlanePoint(ray, fScene.oldPick->absolutePosition().z, fScene.MachFootPrint);
 }
 
 void TSceneInput::ScnMouseDown(MouseButton button, unsigned, double x, double y) {
     if (button != kRightButton) return;
+    fDragCamera.reset();
     const TPickHit hit = PickObject(fScene.root(), fScene.camera.screenRay(x, y, fWidth, fHeight));
     if (fScene.oldPick) {
         fScene.DeleteableObj = nullptr;
@@ -37,7 +54,10 @@ void TSceneInput::ScnMouseDown(MouseButton button, unsigned, double x, double y)
         fScene.DeleteableObj = hit.object;
         if (fEvents) fEvents->DisplayModelProperties(hit.object);
     }
-    if (fScene.oldPick) lastMouseWorldPos = PlatePoint(x, y);
+    if (fScene.oldPick) {
+        fDragCamera = fScene.camera;
+        lastMouseWorldPos = PlatePoint(x, y);
+    }
 }
 
 void TSceneInput::checkCollisions() {
@@ -57,7 +77,9 @@ void TSceneInput::ScnMouseMove(unsigned held, double x, double y) {
     if (held & kRightButton) {
         const std::optional<Vec3d> p = PlatePoint(x, y);
         TSceneObject* pick = fScene.oldPick;
-        if (pick && p && lastMouseWorldPos) {
+        if (pick && p && !lastMouseWorldPos) {
+            lastMouseWorldPos = p; // the drag starts where the pointer is usable
+        } else if (pick && p) {
             const Vec3d delta = *p - *lastMouseWorldPos;
             const Mat4 toParent =
                 pick->parent() ? pick->parent()->absoluteMatrix().inverted().value_or(Mat4{}) : Mat4{};
@@ -65,8 +87,10 @@ void TSceneInput::ScnMouseMove(unsigned held, double x, double y) {
             checkCollisions();
             if (fEvents) fEvents->DisplayModelPosition(pick);
             PaintObject(*pick, collision ? colours::red : colours::blue, 1, false);
+            lastMouseWorldPos = p;
         }
-        lastMouseWorldPos = p;
+        // A refused point moves nothing; the drag goes on from the last
+        // usable one.
     } else if (held == kLeftButton) {
         dmx += mx - x;
         dmy += my - y;
@@ -76,7 +100,8 @@ void TSceneInput::ScnMouseMove(unsigned held, double x, double y) {
     --ScnMouseMoveCnt;
 }
 
-void TSceneInput::ScnMouseUp(MouseButton, unsigned held, double, double) {
+void TSceneInput::ScnMouseUp(MouseButton button, unsigned held, double, double) {
+    if (button == kRightButton) fDragCamera.reset();
     if (!fScene.oldPick || !(held & kRightButton)) return;
     fScene.DeleteableObj = nullptr;
     // Alpha 80 as the window always set it; the renderer clamps it to 1.

@@ -22,6 +22,12 @@ enum MouseButton : unsigned { kLeftButton = 1, kRightButton = 2, kMiddleButton =
 
 inline constexpr int kDeleteKey = 46;
 
+// Where a dragging pointer's ray meets the horizontal plane at height; none
+// when the ray runs nearly parallel to the plane (within 1 degree), meets it
+// behind the camera, or meets it farther from the table than the table's own
+// size (such points fling a model off the table).
+std::optional<Vec3d> DragPlanePoint(const Ray& ray, double height, const TVQMachineFootPrint& table);
+
 class TSceneInput {
 public:
     explicit TSceneInput(TScene& scene, TSceneWindowEvents* events = nullptr);
@@ -42,7 +48,10 @@ public:
     void GLCadencerProgress(double deltaTime);
 
     // Where the view ray through (x, y) meets the horizontal plane at the
-    // pick's height; none without a pick.
+    // pick's height; none without a pick or for a ray DragPlanePoint refuses.
+    // During a right-button drag the rays come from the camera as it was
+    // when the button went down, so a camera that follows the model cannot
+    // feed the drag back into itself.
     std::optional<Vec3d> PlatePoint(double x, double y) const;
 
     std::optional<Vec3d> lastMouseWorldPos;
@@ -55,6 +64,7 @@ private:
 
     TScene& fScene;
     TSceneWindowEvents* fEvents;
+    std::optional<TCameraRig> fDragCamera;
     int fWidth = 1;
     int fHeight = 1;
 };

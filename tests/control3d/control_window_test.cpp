@@ -3,8 +3,8 @@
 
 #include "../common_datafolders/temp_home.h"
 #include "../scene/mesh_fixtures.h"
-#include "diz.h"
 #include "../support/printer_config.h"
+#include "diz.h"
 #include "print3d/app/kv3d_start.h"
 #include "print3d/control/tfrm_control3d.h"
 #include "print3d/pipeline/print_pipeline.h"

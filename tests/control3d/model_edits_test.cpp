@@ -94,6 +94,22 @@ TEST(ModelEdits, TypedSizeGivesUniformScaleAndWordsGiveNothing) {
     EXPECT_EQ(ScaleForTypedSize("12.5", 25), "0.5000");
     EXPECT_EQ(ScaleForTypedSize("abc", 25), std::nullopt);
     EXPECT_EQ(ScaleForTypedSize("10", 0), std::nullopt); // a flat model has no size to scale
+    for (const char* refused : {"0", "-5", "0.00001"})   // the last would show as scale 0.0000
+        EXPECT_EQ(ScaleForTypedSize(refused, 25), std::nullopt) << refused;
+}
+
+TEST(ModelEdits, AScaleOfZeroOrLessNeverFlattensTheModel) {
+    for (const char* scale : {"0", "-2", "0.0", "abc"}) {
+        SCOPED_TRACE(scale);
+        EXPECT_EQ(PositiveScale(scale), std::nullopt);
+        Table t;
+        TModelEditTexts edits;
+        edits.scale = scale;
+        const auto size = ApplyModelEdits(*t.model, edits, PositionAlignment::Corner, 0, 1.0);
+        EXPECT_EQ(t.model->scale, (Vec3d{1, 1, 1}));
+        EXPECT_NEAR(size[0], 25, 1e-9);
+    }
+    EXPECT_EQ(PositiveScale("2,5"), 2.5);
 }
 
 TEST(ModelEdits, DefaultPropertiesShowNoModel) {

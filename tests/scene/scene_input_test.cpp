@@ -194,3 +194,109 @@ TEST_F(SceneInputTest, PickingTheStockHeightFieldSelectsItsStandIn) {
     scene.ClearPlatform();
     EXPECT_FALSE(field->visible);
 }
+
+namespace {
+
+TEST(DragPlanePoint, RaysNearlyParallelOrBehindTheCameraGiveNothing) {
+    const TVQMachineFootPrint table = MakeMachineFootprint(0, 500, 0, 300, 0, 150);
+    const struct {
+        Vec3d origin, direction;
+        std::optional<Vec3d> point;
+    } cases[] = {
+        {{100, 100, 200}, {0, 0, -1}, Vec3d{100, 100, 10}},
+        {{100, -200, 200}, normalized(Vec3d{0, 1, -1}), Vec3d{100, -10, 10}},
+        {{100, 100, 200}, {0, 0, 1}, std::nullopt},                      // plane behind the camera
+        {{100, 100, 5}, {0, 0, -1}, std::nullopt},                       // camera below the plane
+        {{0, 0, 20}, normalized(Vec3d{1, 0, -0.01}), std::nullopt},      // 0.6 degrees: grazing
+        {{0, 0, 20}, normalized(Vec3d{1, 0, -0.02}), Vec3d{500, 0, 10}}, // 1.1 degrees: usable
+        {{0, 0, 100}, normalized(Vec3d{1, 0, -0.05}), std::nullopt},     // 1.8 m off a 0.5 m table
+    };
+    for (const auto& c : cases) {
+        const std::optional<Vec3d> p = DragPlanePoint({c.origin, c.direction}, 10, table);
+        ASSERT_EQ(p.has_value(), c.point.has_value()) << c.direction.x << " " << c.direction.z;
+        if (p) {
+            EXPECT_NEAR(p->x, c.point->x, 1e-6);
+            EXPECT_NEAR(p->y, c.point->y, 1e-6);
+            EXPECT_NEAR(p->z, 10, 1e-9);
+        }
+    }
+}
+
+} // namespace
+
+// After a load the camera aims at the model and follows it while it moves:
+// the drag must still move it by the distance the pointer moved on the
+// table, however the camera was turned.
+TEST_F(SceneInputTest, DragMovesByThePointerDisplacementWhileTheCameraFollows) {
+    const struct {
+        double orbitX, orbitY; // mouse travel that turned the camera first
+        double dx, dy;         // pointer travel of the drag, pixels
+    } cases[] = {{0, 0, 60, 0},   {0, 0, 0, -10},    {0, 0, -20, 15},
+                 {200, 0, 30, 0}, {-150, 60, 25, 5}, {80, -40, -20, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.orbitX << "," << c.orbitY << " drag " << c.dx << "," << c.dy);
+        a->position = {200, 150, 10};
+        scene.ResetCameraToPart(a);
+        input.dmx = c.orbitX;
+        input.dmy = c.orbitY;
+        for (int i = 0; i < 400; ++i)
+            input.GLCadencerProgress(0.05);
+
+        const Vec3d from = screenOf(a);
+        const TCameraRig atPress = scene.camera;
+        rightDown(from);
+        ASSERT_EQ(scene.oldPick, a);
+        const Vec3d start = a->position;
+        const int steps = 25;
+        for (int s = 1; s <= steps; ++s) {
+            rightDrag({from.x + c.dx * s / steps, from.y + c.dy * s / steps, 0});
+            for (int i = 0; i < 10; ++i) // the camera follows the model meanwhile
+                input.GLCadencerProgress(0.02);
+        }
+        const auto plate = [&](double x, double y) {
+            return *intersectHorizontalPlane(atPress.screenRay(x, y, 800, 600), 10);
+        };
+        const Vec3d expected = plate(from.x + c.dx, from.y + c.dy) - plate(from.x, from.y);
+        EXPECT_NEAR(a->position.x - start.x, expected.x, 1e-6);
+        EXPECT_NEAR(a->position.y - start.y, expected.y, 1e-6);
+        EXPECT_NEAR(a->position.z, start.z, 1e-9);
+        input.ScnMouseUp(kRightButton, 0, from.x + c.dx, from.y + c.dy);
+    }
+}
+
+// In a flat view a few pixels span metres: a long drag stops where the
+// pointer leaves the table's surroundings instead of flinging the model.
+TEST_F(SceneInputTest, ALongDragInAFlatViewKeepsTheModelNearTheTable) {
+    scene.ResetCameraToPart(a);
+    input.dmx = -150;
+    input.dmy = 60;
+    for (int i = 0; i < 400; ++i)
+        input.GLCadencerProgress(0.05);
+    for (const Vec3d drag : {Vec3d{125, 0, 0}, Vec3d{0, -125, 0}, Vec3d{-125, -60, 0}}) {
+        a->position = {200, 150, 10};
+        const Vec3d from = screenOf(a);
+        rightDown(from);
+        for (int s = 1; s <= 25; ++s) {
+            rightDrag(from + drag * (s / 25.0));
+            for (int i = 0; i < 10; ++i)
+                input.GLCadencerProgress(0.02);
+        }
+        input.ScnMouseUp(kRightButton, 0, from.x + drag.x, from.y + drag.y);
+        EXPECT_GT(a->position.x, -500);
+        EXPECT_LT(a->position.x, 1000);
+        EXPECT_GT(a->position.y, -300);
+        EXPECT_LT(a->position.y, 600);
+        EXPECT_NEAR(a->position.z, 10, 1e-9);
+    }
+}
+
+TEST_F(SceneInputTest, PointingAtTheHorizonMovesNothing) {
+    const Vec3d from = screenOf(a);
+    rightDown(from);
+    const Vec3d start = a->position;
+    rightDrag({from.x, 1, 0}); // top edge of the view: above the horizon
+    EXPECT_EQ(a->position, start);
+    rightDrag({from.x + 10, from.y, 0}); // back on the table: moves again, from the press point
+    EXPECT_GT(length(a->position - start), 0);
+    EXPECT_LT(length(a->position - start), 50);
+}
