@@ -6,24 +6,35 @@
 #include "../support/printer_config.h"
 #include "diz.h"
 #include "print3d/app/kv3d_start.h"
+#include "print3d/app/tfrm_machine_setup.h"
 #include "print3d/control/tfrm_control3d.h"
+#include "print3d/control/tfrm_setup_print.h"
 #include "print3d/pipeline/print_pipeline.h"
+#include "text_hand_off.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 using namespace print3d;
 using testing_support::TempHome;
@@ -38,6 +49,10 @@ QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* application = [] {
         setenv("XDG_CONFIG_HOME", (settingsHome.root() / "config").c_str(), 1);
+        // The hand-off endpoint goes to a folder of this test's own.
+        const fs::path runtime = settingsHome.make("runtime");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         return new QApplication(argc, argv);
     }();
     return *application;
@@ -198,4 +213,206 @@ TEST(ControlWindow, AddsAModelPlacesItAndPrintsAJobTheInterpreterRuns) {
     main->close();
 }
 
+// Starts the program in a fresh home and waits for the control window.
+struct Running {
+    TempHome home;
+    std::unique_ptr<Tfrm3DMain> main;
+    TfrmControl3D* control = nullptr;
+    QStringList errors;
+    QStringList notes;
+    fs::path dir;
+
+    Running() {
+        home.make("Documents");
+        app();
+        main = CreateMainWindow(home.environment(), [this](const QString& m) { errors << m; });
+        if (!main) return;
+        main->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!main->frmControl3D() && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        control = main->frmControl3D();
+        dir = home.make("work");
+        TControlDialogs dialogs;
+        dialogs.confirm = [](QWidget*, const QString&) { return true; };
+        dialogs.showMessage = [this](QWidget*, const QString& m) { errors << m; };
+        dialogs.inform = [this](QWidget*, const QString& m) { notes << m; };
+        if (control) control->setDialogs(dialogs);
+        main->frmSetupPrint()->setDialogs(dialogs);
+    }
+    ~Running() {
+        if (main) main->close();
+    }
+    void printTo(const fs::path& job) {
+        TControlDialogs d = dialogs();
+        d.saveFile = [job](QWidget*, const QString&, const QString&) {
+            return QString::fromStdString(job.string());
+        };
+        control->setDialogs(d);
+        control->btnGo->click();
+    }
+    TControlDialogs dialogs() {
+        TControlDialogs d;
+        d.confirm = [](QWidget*, const QString&) { return true; };
+        d.showMessage = [this](QWidget*, const QString& m) { errors << m; };
+        d.inform = [this](QWidget*, const QString& m) { notes << m; };
+        return d;
+    }
+    // Runs f on the modal window that the click opens, then lets it close.
+    void whileModal(QWidget* dialog, const std::function<void()>& f, QAbstractButton* opener) {
+        QTimer::singleShot(0, dialog, [dialog, f] {
+            EXPECT_TRUE(dialog->isVisible());
+            f();
+        });
+        opener->click();
+    }
+};
+
+// The heights of the layers a job prints at: the Z words of its moves.
+std::vector<double> zHeights(const std::vector<std::string>& lines) {
+    std::vector<double> z;
+    for (const std::string& line : lines) {
+        const size_t at = line.find(" Z");
+        if (at == std::string::npos) continue;
+        const double v = std::atof(line.c_str() + at + 2);
+        if (z.empty() || v != z.back()) z.push_back(v);
+    }
+    return z;
+}
+
 } // namespace
+
+// A new user prints in millimetres with a sparse fill, never touching a file.
+TEST(ControlWindow, ParametersPickedInTheWindowGoIntoTheJob) {
+    Running r;
+    ASSERT_TRUE(r.control) << r.errors.join("; ").toStdString();
+    TfrmSetupPrint* pars = r.main->frmSetupPrint();
+    EXPECT_EQ(pars->cmbConfig->currentText(), "Test");
+    EXPECT_TRUE(pars->rbInch->isChecked());
+
+    auto* btnSetPars = child<QPushButton>(r.control, "btnSetPrintParameters");
+    ASSERT_TRUE(btnSetPars->isEnabled());
+    r.whileModal(
+        pars,
+        [&] {
+            pars->cmbConfig->setCurrentIndex(pars->cmbConfig->findText("TestMM"));
+            emit pars->cmbConfig->activated(pars->cmbConfig->currentIndex());
+            EXPECT_TRUE(pars->rbMM->isChecked());
+            child<QLineEdit>(pars, "txtLayerThickness")->setText("0.3");
+            child<QRadioButton>(pars, "rbMesh")->click();
+            child<QCheckBox>(pars, "chkAddSupport")->setChecked(false);
+            child<QPushButton>(pars, "btnParsDone")->click();
+        },
+        btnSetPars);
+    EXPECT_FALSE(pars->isVisible());
+    EXPECT_EQ(r.control->LXPars.RasterDPI, 40);
+    EXPECT_EQ(r.control->LXPars.Heights.LayerThickness, 12);
+    EXPECT_EQ(r.control->LXPars.DefFillStyle, 2);
+
+    // A 6 mm cube in 0.3 mm layers.
+    const fs::path stl = r.dir / "cube.stl";
+    scene_test::writeFile(stl, scene_test::asciiSTL(scene_test::cube(6), "cube"));
+    r.control->OpenModelFile(QString::fromStdString(stl.string()));
+    const fs::path job = r.dir / "cube.tap";
+    r.printTo(job);
+    ASSERT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
+    const auto lines = readLines(job);
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ(lines[1], " G21");
+    const std::vector<double> z = zHeights(lines);
+    ASSERT_GT(z.size(), 10u) << lines[10] << "\n" << lines[20] << "\n" << lines[40];
+    int steps = 0;
+    for (size_t i = 1; i < z.size(); ++i)
+        steps += std::abs(z[i] - z[i - 1] - 0.3) < 1e-6;
+    EXPECT_GT(steps, 10) << "no 0.3 mm layer steps";
+
+    // The set picked last opens at the next start.
+    const auto ini = readLines(r.main->dataFolder().configIni);
+    EXPECT_NE(std::find(ini.begin(), ini.end(), "config=TestMM"), ini.end());
+}
+
+TEST(ControlWindow, SetsAreSavedAndDeletedAndBadNamesRefused) {
+    Running r;
+    ASSERT_TRUE(r.control);
+    TfrmSetupPrint* pars = r.main->frmSetupPrint();
+    pars->cmbConfig->setEditText("My PLA");
+    pars->rbMM->click();
+    EXPECT_EQ(child<QLineEdit>(pars, "txtLayerThickness")->text(), "0.254");
+    EXPECT_EQ(child<QLineEdit>(pars, "txtFirstHeight")->text(), "0.1524"); // 0.006 in
+    pars->btnSaveConfigClick();
+    EXPECT_EQ(r.notes, QStringList{"Config My PLA has been Saved."});
+    EXPECT_GE(pars->cmbConfig->findText("My PLA"), 0);
+    pars->rbInch->click();
+    EXPECT_EQ(child<QLineEdit>(pars, "txtFirstHeight")->text(), "0.006");
+
+    for (const char* bad : {"", "last", "a]b"}) {
+        pars->cmbConfig->setEditText(bad);
+        pars->btnSaveConfigClick();
+    }
+    EXPECT_EQ(r.errors.size(), 3);
+    r.errors.clear();
+
+    // Deleting the set on show falls back to the first one.
+    pars->cmbConfig->setCurrentIndex(pars->cmbConfig->findText("My PLA"));
+    pars->cmbConfigChange();
+    EXPECT_TRUE(pars->rbMM->isChecked());
+    pars->btnDeleteConfigClick();
+    EXPECT_EQ(pars->cmbConfig->findText("My PLA"), -1);
+    EXPECT_EQ(pars->cmbConfig->currentText(), "Test");
+    EXPECT_TRUE(pars->rbInch->isChecked());
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
+}
+
+TEST(ControlWindow, HandOffOpensTheFileAndShortcutsShowTheMachineScript) {
+    Running r;
+    ASSERT_TRUE(r.control);
+    const fs::path stl = r.dir / "Handed.STL";
+    scene_test::writeFile(stl, scene_test::asciiSTL(scene_test::cube(10), "cube"));
+
+    // The control panel's frame: message, length, UTF-16 text.
+    const QString text = "cmd=open path=" + QString::fromStdString(stl.string());
+    QByteArray frame(8, '\0');
+    qToLittleEndian<quint32>(millora::kImageCollectionMessage, frame.data());
+    qToLittleEndian<quint32>(static_cast<quint32>(text.size()), frame.data() + 4);
+    for (QChar c : text) {
+        char bytes[2];
+        qToLittleEndian<quint16>(c.unicode(), bytes);
+        frame.append(bytes, 2);
+    }
+    QLocalSocket socket;
+    socket.connectToServer(
+        millora::HandOffSocketPath(millora::DefaultHandOffFolder(), millora::kPrintControlClass));
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write(frame);
+    socket.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (r.main->scene().dcModel->childCount() == 0 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(r.main->scene().dcModel->childCount(), 1u);
+    EXPECT_EQ(r.control->FFile, QString::fromStdString(stl.string()));
+    EXPECT_EQ(r.control->FPath, QString::fromStdString(r.dir.string()));
+    // A folder opens nothing.
+    r.control->HandOffTextReceived("path=" + QString::fromStdString(r.dir.string()));
+    EXPECT_EQ(r.main->scene().dcModel->childCount(), 1u);
+
+    // Ctrl+F12 shows the machine button; the script edit goes to the file.
+    auto* machineButton = child<QPushButton>(r.control, "btnSetMachineParameters");
+    EXPECT_TRUE(machineButton->isHidden());
+    QKeyEvent ctrlF12(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+    QApplication::sendEvent(r.control, &ctrlF12);
+    EXPECT_FALSE(machineButton->isHidden());
+    TfrmMachineSetup* machine = r.main->frmMachineSetup();
+    EXPECT_TRUE(machine->txtInitGCode->toPlainText().contains("G66 Z0"));
+    fs::remove(r.main->dataFolder().defaultGsc); // written anew, then overwritten
+    r.whileModal(
+        machine,
+        [&] {
+            machine->txtInitGCode->setPlainText("G21\nG90 (edited)");
+            child<QPushButton>(machine, "btnUpdate")->click();
+        },
+        machineButton);
+    EXPECT_EQ(readLines(r.main->dataFolder().defaultGsc), (std::vector<std::string>{"G21", "G90 (edited)"}));
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
+}

@@ -3,6 +3,8 @@
 #include "print3d/app/tfrm_mesh_fix.h"
 #include "print3d/startup/style_setting.h"
 
+#include "lx/lx.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,6 +34,9 @@ QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* application = [] {
         setenv("XDG_CONFIG_HOME", (settingsHome.root() / "config").c_str(), 1);
+        const fs::path runtime = settingsHome.make("runtime");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         return new QApplication(argc, argv);
     }();
     return *application;
@@ -109,6 +114,25 @@ TEST(Kv3dStart, EditedFilesSurviveARestartAndADeletedPostIsWrittenAgain) {
     EXPECT_EQ(third.window->Post().Extension, "tap");
 }
 
+TEST(Kv3dStart, StartFilesThatCannotBeReadGiveAMessageAndTheBuiltInValues) {
+    TempHome home;
+    const fs::path docs = home.make("Documents");
+    const fs::path startup = docs / "DIZ by Kavrel" / "Kavrel3D" / "Startup";
+    fs::create_directories(startup / "Posts.Cfg");
+    fs::create_directories(startup / "Configs.ini");
+    Started s = start(home);
+    ASSERT_TRUE(s.window);
+    ASSERT_EQ(s.errors.size(), 2) << s.errors.join("; ").toStdString();
+    EXPECT_TRUE(s.errors[0].contains("Posts.Cfg")) << s.errors[0].toStdString();
+    EXPECT_TRUE(s.errors[1].contains("Configs.ini")) << s.errors[1].toStdString();
+    EXPECT_FALSE(s.window->dataFolder().postLoaded);
+    lx::TVQPostProcessor builtIn;
+    lx::CreatePost(builtIn);
+    lx::InitDefaultPost(builtIn);
+    EXPECT_EQ(s.window->Post().Extension, builtIn.Extension);
+    EXPECT_EQ(s.window->Post().TokenDef.size(), builtIn.TokenDef.size());
+}
+
 TEST(Kv3dStart, NoUsableHomeIsReportedAndOpensNoWindow) {
     TempHome home;
     home.unset("HOME");
@@ -134,6 +158,9 @@ TEST(Kv3dStart, TheProgramStartsOffscreenInAFreshHome) {
     env.insert("HOME", QString::fromStdString(home.root().string()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((home.root() / ".config").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    const fs::path runtime = home.make("runtime");
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     process.setProcessEnvironment(env);
     process.start(KV3D_EXECUTABLE, {});
     ASSERT_TRUE(process.waitForStarted());
