@@ -1,5 +1,6 @@
 #include "print3d/app/tfrm_machine_setup.h"
 
+#include "print3d/app/line_numbered_edit.h"
 #include "print3d/config/config_files.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ TfrmMachineSetup::TfrmMachineSetup(std::filesystem::path dataFolder, QWidget* pa
     resize(659, 446);
     showMessage = [this](const QString& m) { QMessageBox::warning(this, "Machine Setup", m); };
 
-    txtInitGCode = new QPlainTextEdit(this);
+    txtInitGCode = new TLineNumberedEdit(this);
     txtInitGCode->setObjectName("txtInitGCode");
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(15);

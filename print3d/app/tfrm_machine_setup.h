@@ -18,7 +18,8 @@ public:
     // dataFolder: the folder whose start-up folder holds the script.
     explicit TfrmMachineSetup(std::filesystem::path dataFolder, QWidget* parent = nullptr);
 
-    // The editor; a syntax highlighter may be attached to its document.
+    // The editor (a plain text edit with a line-number gutter); a syntax
+    // highlighter attaches to its document.
     QPlainTextEdit* txtInitGCode = nullptr;
 
     // Shows why the script could not be read or written.
