@@ -416,3 +416,24 @@ TEST(ControlWindow, HandOffOpensTheFileAndShortcutsShowTheMachineScript) {
     EXPECT_EQ(readLines(r.main->dataFolder().defaultGsc), (std::vector<std::string>{"G21", "G90 (edited)"}));
     EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
 }
+
+TEST(ControlWindow, AlignmentTestsOfTheParameterWindowWriteAPattern) {
+    Running r;
+    ASSERT_TRUE(r.control);
+    TfrmSetupPrint* pars = r.main->frmSetupPrint();
+    const fs::path job = r.dir / "align.dnc";
+    TControlDialogs d = r.dialogs();
+    QString filter;
+    d.saveFile = [&](QWidget*, const QString& f, const QString&) {
+        filter = f;
+        return QString::fromStdString(job.string());
+    };
+    r.control->setDialogs(d);
+    // The head groups are hidden; their buttons still reach the window.
+    auto* vertical = child<QPushButton>(pars, "btnAlignVert2");
+    ASSERT_TRUE(vertical->isEnabled()); // "Test" has head B enabled
+    vertical->click();
+    EXPECT_EQ(filter, "DNC Files (*.dnc)");
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("; ").toStdString();
+    EXPECT_GT(readLines(job).size(), 5u);
+}
