@@ -4,6 +4,7 @@
 #include "print3d/app/tfrm3d_main.h"
 #include "print3d/config/config_files.h"
 #include "print3d/control/control_print_host.h"
+#include "print3d/control/extras_pages.h"
 #include "print3d/control/user_pars.h"
 #include "print3d/pipeline/print_pipeline.h"
 #include "print3d/scene/lx_layer_paths.h"
@@ -99,8 +100,10 @@ TfrmControl3D::TfrmControl3D(Tfrm3DMain& main, QWidget* parent)
     setupLayout->addWidget(btnSetPars);
     setupLayout->addStretch();
     fPages->addTab(setup, "Setup");
-    fPages->setTabVisible(fPages->addTab(new QWidget, "Extras"), false);
-    fPages->setTabVisible(fPages->addTab(new QWidget, "Digitize"), false);
+    fExtrasPage = new TExtrasPage(fMain, *this);
+    fPages->setTabVisible(fPages->addTab(fExtrasPage, "Extras"), false);
+    fDigitizePage = new TDigitizePage(fMain, *this);
+    fPages->setTabVisible(fPages->addTab(fDigitizePage, "Digitize"), false);
 
     prgBar = new QProgressBar(this);
     prgBar->setObjectName("prgBar");
