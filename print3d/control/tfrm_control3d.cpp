@@ -5,6 +5,7 @@
 #include "print3d/app/tfrm_machine_setup.h"
 #include "print3d/config/config_files.h"
 #include "print3d/control/control_print_host.h"
+#include "print3d/control/extras_pages.h"
 #include "print3d/control/hand_off_text.h"
 #include "print3d/control/tfrm_setup_print.h"
 #include "print3d/control/user_pars.h"
@@ -104,8 +105,10 @@ TfrmControl3D::TfrmControl3D(Tfrm3DMain& main, QWidget* parent)
     auto* setup = new QWidget;
     buildSetupPage(setup);
     fPages->addTab(setup, "Setup");
-    fPages->setTabVisible(fPages->addTab(new QWidget, "Extras"), false);
-    fPages->setTabVisible(fPages->addTab(new QWidget, "Digitize"), false);
+    fExtrasPage = new TExtrasPage(fMain, *this);
+    fPages->setTabVisible(fPages->addTab(fExtrasPage, "Extras"), false);
+    fDigitizePage = new TDigitizePage(fMain, *this);
+    fPages->setTabVisible(fPages->addTab(fDigitizePage, "Digitize"), false);
 
     prgBar = new QProgressBar(this);
     prgBar->setObjectName("prgBar");

@@ -36,6 +36,8 @@ namespace print3d {
 class Tfrm3DMain;
 class TPrintPipeline;
 class TControlPrintHost;
+class TExtrasPage;
+class TDigitizePage;
 
 class TfrmControl3D : public QWidget, public TSceneWindowEvents {
     Q_OBJECT
@@ -44,6 +46,7 @@ public:
     ~TfrmControl3D() override;
 
     void setDialogs(TControlDialogs dialogs) { fDialogs = std::move(dialogs); }
+    const TControlDialogs& dialogs() const { return fDialogs; }
 
     lx::TVQLXParameters LXPars;
     std::array<double, 3> Size{};
@@ -120,6 +123,13 @@ private:
     QTabWidget* fPages = nullptr;
     QWidget* fModelPage = nullptr;
     QWidget* fViewLayersPage = nullptr;
+
+public:
+    // Their tabs are created hidden.
+    TExtrasPage* fExtrasPage = nullptr;
+    TDigitizePage* fDigitizePage = nullptr;
+
+private:
     QPushButton* btnAddModel = nullptr;
     QPushButton* btnClearPlatform = nullptr;
     QPushButton* btnCancel = nullptr;

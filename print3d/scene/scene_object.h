@@ -47,7 +47,7 @@ struct TMaterial {
     bool transparentBlending = false;
 };
 
-enum class SceneObjectKind { DummyCube, FreeForm, Lines, Grid, ArrowLine, SpaceText, Cube };
+enum class SceneObjectKind { DummyCube, FreeForm, Lines, Grid, ArrowLine, SpaceText, Cube, HeightField };
 
 class TSceneObject {
 public:

@@ -155,7 +155,8 @@ void TSceneRenderer::collect(const TSceneObject& object, Frame& frame) {
     };
     switch (object.kind()) {
     case SceneObjectKind::FreeForm:
-    case SceneObjectKind::Cube: {
+    case SceneObjectKind::Cube:
+    case SceneObjectKind::HeightField: {
         GpuMesh* mesh = meshFor(object);
         if (mesh->vertexCount > 0) {
             const bool blend = object.material.transparentBlending && object.material.frontDiffuse.a < 1;
