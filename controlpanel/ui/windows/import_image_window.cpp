@@ -77,7 +77,7 @@ void TfrmImportImage::buildWidgets() {
 
     auto* form = new QFormLayout;
     side->addLayout(form);
-    feedRateEdit_ = Edit(QStringLiteral("60"),
+    feedRateEdit_ = Edit(QStringLiteral("50"),
                          QStringLiteral("How fast the laser moves in X and Y directions when running"), this);
     feedRateEdit_->setValidator(new QIntValidator(1, 100000, feedRateEdit_));
     form->addRow(QStringLiteral("Laser Feedrate\n(Inches/Minute)"), feedRateEdit_);
