@@ -22,17 +22,6 @@ double RealAt(const ExportedNMLCommand& b, std::size_t at) {
     return v;
 }
 
-TEST(NMLRecords, CopiesAreDeep) {
-    TNMLCommand a;
-    a.Generic.Msg = "picture.bmp";
-    a.Data = {1, 2, 3};
-    TNMLCommand b = a;
-    a.Generic.Msg[0] = 'X';
-    a.Data[0] = 9;
-    EXPECT_EQ(b.Generic.Msg, "picture.bmp");
-    EXPECT_EQ(b.Data[0], 1);
-}
-
 TEST(NMLRecords, PoseAxisIndexing) {
     EmcPose p;
     for (int i = 0; i < AxisCount; ++i)

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
-#include <utility>
 
 namespace {
 
@@ -111,18 +110,28 @@ TEST(GValue, FitsTheTravelIntoThePicture) {
     EXPECT_DOUBLE_EQ(g.MaxZoomY, g.MaxZoomX);
     EXPECT_EQ(sx, std::int32_t(std::nearbyint(2 * 184.0 / 5)));
     EXPECT_EQ(sy, 200);
-    EXPECT_DOUBLE_EQ(g.CalcX(-2), 100 - g.moreX + 7);
-    EXPECT_EQ(g.CalcXCrosshairLeft(-2), std::int32_t(std::nearbyint(g.CalcX(-2))));
+    // 36.8 pixels a unit over 5 units, centred in 200 pixels, 7 in from the left:
+    // X -2 sits at 100 - 92 + 7 and X 3 at 184 further right.
+    EXPECT_DOUBLE_EQ(g.CalcX(-2), 15);
+    EXPECT_NEAR(g.CalcX(3), 199, 1e-9);
+    EXPECT_EQ(g.CalcXCrosshairLeft(-2), 15);
+    EXPECT_EQ(g.CalcXCrosshairLeft(-1.99), 15); // 15.368
+    EXPECT_EQ(g.CalcXCrosshairLeft(1.01), 126); // 125.768
 
-    // The margin goes as soon as half the size exceeds 16, fraction counted.
-    for (const auto& [size, kept] : {std::pair{33, 17}, std::pair{32, 32}, std::pair{34, 18}}) {
+    // The margin goes as soon as half the size exceeds 16, fraction counted;
+    // the zoom takes it off the kept size once more.
+    struct {
+        int size, kept;
+        double zoom;
+    } margins[] = {{33, 17, 17}, {32, 32, 32}, {34, 18, 18}, {50, 34, 18}};
+    for (const auto& m : margins) {
         TGValue small;
         small.MinTravel = {0, 0, 0};
         small.MaxTravel = {1, 1, 0};
-        small.setImageLimits(size, size, sx, sy);
-        EXPECT_EQ(small.imageWidth, kept) << size;
-        EXPECT_EQ(small.imageHeight, kept) << size;
-        EXPECT_DOUBLE_EQ(small.MaxZoomX, kept / 2.0 > 16 ? kept - 16 : kept) << size;
+        small.setImageLimits(m.size, m.size, sx, sy);
+        EXPECT_EQ(small.imageWidth, m.kept) << m.size;
+        EXPECT_EQ(small.imageHeight, m.kept) << m.size;
+        EXPECT_DOUBLE_EQ(small.MaxZoomX, m.zoom) << m.size;
     }
 
     TGValue empty;

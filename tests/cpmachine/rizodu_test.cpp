@@ -151,10 +151,15 @@ TEST_F(RizoduPty, StatusQueryInInchesAndMillimetres) {
 
 TEST_F(RizoduPty, StatusReportEdgeCases) {
     OpenLink();
-    link->setPosition("<Idle,MPos:1.0000,2.0000,-0.5000,0.0000,0>");
-    EXPECT_DOUBLE_EQ(link->PositionInches().Z, -0.5);
+    // Every field distinct, so reading one from another's place shows.
+    link->setPosition("<Idle,MPos:1.0000,2.0000,-0.5000,0.2500,6>");
+    const TXyza five = link->PositionInches();
+    EXPECT_DOUBLE_EQ(five.X, 1);
+    EXPECT_DOUBLE_EQ(five.Y, 2);
+    EXPECT_DOUBLE_EQ(five.Z, -0.5);
+    EXPECT_DOUBLE_EQ(five.A, 0.25);
     EXPECT_EQ(link->OpLc(), "idle");
-    EXPECT_EQ(link->JogStatus(), 0);
+    EXPECT_EQ(link->JogStatus(), 6);
 
     link->setPosition("<Run,MPos:1,2,3,4>"); // four parts: the fourth is also the motion field
     EXPECT_DOUBLE_EQ(link->PositionInches().A, 4);

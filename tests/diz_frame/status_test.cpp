@@ -147,6 +147,38 @@ TEST_F(Status, FailedPollReportsItsCodeAndOnlyTheConnection) {
     EXPECT_EQ(status.MotionStreamLineNumber, -5);
 }
 
+TEST_F(Status, EveryResultCodeWritesItsText) {
+    TSimController& sim = ConnectSim();
+    struct Case {
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "API not Inited"},
+        {2, "Hardware is not Connected"},
+        {3, "Command not supported by Hardware"},
+        {4, "Machine is Not In Position"},
+        {5, "Missing SD Card"},
+        {6, "Out of Range"},
+        {7, "File not Found"},
+        {8, "Buffer is already Open"},
+        {9, "Invalid File"},
+        {10, "EStop is Latched"},
+        {11, "Hardware is Not moving"},
+        {12, "Unsupported Command"},
+        {13, "Error Processing GCode"},
+        {999, "Undefined Error"},
+        {14, ""}, // outside the table: no text is written
+    };
+    for (const Case& c : cases) {
+        std::memset(&status, 0, sizeof status);
+        sim.statusResult = c.code;
+        EXPECT_EQ(DIZGetHardwareStatus(&status), c.code);
+        EXPECT_EQ(status.ErrorNumber, c.code);
+        EXPECT_EQ(Message(), c.text) << c.code;
+    }
+}
+
 TEST_F(Status, ProbedPositionInMillimetresWithoutUnitConversion) {
     TSimController& sim = ConnectSim();
     rec.canonical->unitFactor = 25.4;

@@ -8,6 +8,8 @@
 #include "canon_run.h"
 #include "diz/interp/interp_error_texts.h"
 
+#include "../diz_frame/temp_dir.h"
+
 namespace diz::test {
 namespace {
 
@@ -188,14 +190,11 @@ TEST(InterpEntry, ToolTableCommentFailsWithUnableToOpen) {
 }
 
 TEST(InterpEntry, ToolTableScriptsAreChecked) {
-    const std::string path = testing::TempDir() + "interp_tools.ini";
-    {
-        std::ofstream f(path);
-        f << "[TOOLING]\nG0 X1\n[TOOLPICKUPSPINDLE1]\nG0 Y1\n[TOOLPLACESPINDLE1]\nG1 X1 Y\n";
-    }
+    const TempDir dir;
+    const auto path = dir.file(
+        "tools.ini", "[TOOLING]\nG0 X1\n[TOOLPICKUPSPINDLE1]\nG0 Y1\n[TOOLPLACESPINDLE1]\nG1 X1 Y\n");
     TCanonRun run;
-    EXPECT_EQ(run.Interp.rs274ngc_read_tool_table(path), 13);
-    std::remove(path.c_str());
+    EXPECT_EQ(run.Interp.rs274ngc_read_tool_table(path.string()), 13);
 }
 
 TEST(InterpEntry, SubroutineSlotsSurviveInit) {

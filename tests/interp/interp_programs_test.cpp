@@ -161,6 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "G0 X10 Y-5\nG41\nG1 X10 Y0 F10\nG3 X0 Y10 I-10 J0",
                     {Rapid(10, -5, 0), Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
                      Feed(9.5025, -0.05, 0), Arc(9.5, 0, 10, 0, -1, 0), Arc(0, 9.5, 0, 0, 1, 0)}},
+        // An R arc as the first compensated move: the tool leaves (0, 0) on a
+        // circle of 10 - 0.5 around the centre that lies 10 from the programmed
+        // end (10, 0), left of the chord for a short counter-clockwise arc:
+        // x = (9.5^2 - 10^2 + 10^2) / 20, y = +sqrt(9.5^2 - x^2). The tool
+        // stops 0.5 from the end towards that centre.
+        ProgramCase{"CompFirstMoveRArc",
+                    "G41\nG3 X10 Y0 R10 F10",
+                    {Comment("interpreter: cutter radius compensation ON Left"), Rate(10),
+                     Arc(9.725625, 0.417993, 4.5125, 8.359865, 1, 0)}},
         // The I of an earlier line must not reach a compensated arc that gives only J.
         ProgramCase{"CompArcMissingIIsZero",
                     "F100\nG2 X0 Y0 I3\nG0 X0 Y-10\nG41\nG1 X0 Y0\nG1 X10 Y0\nG3 X10 Y10 J5",

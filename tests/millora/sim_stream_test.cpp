@@ -5,6 +5,9 @@
 #include "fake_panel.h"
 #include "rizodu_link.h"
 #include "serial_run_controller.h"
+#ifdef WITH_LASER_IMAGE
+#include "laser_image.h"
+#endif
 
 #include "PtySimulator.h"
 #include "common/core/ScriptedMessageDialogs.h"
@@ -193,6 +196,33 @@ TEST_F(SimStream, RasterBlockWithDirectionChanges) {
     const QStringList data = received.filter("$BH");
     EXPECT_EQ(data, QStringList({"$BH0AAAA", "$BH0AAAB", "$BH1BBBB", "$BH0CCCC", "$BH1DDDD"}));
 }
+
+#ifdef WITH_LASER_IMAGE
+TEST_F(SimStream, ConvertedPictureStreamsWhole) {
+    QImage picture(25, 3, QImage::Format_RGB888);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 25; ++x)
+            picture.setPixel(x, y, qRgb(x * 10, y * 100, 50));
+    laser::TRasterSettings settings;
+    settings.start = {true, laser::TMoveType::Relative, laser::TStartCorner::BottomRight, -0.125, 0};
+    laser::TRasterJob job;
+    QString error;
+    ASSERT_TRUE(laser::MakeRasterText(picture, settings, job, error));
+    Start();
+    Load(job.lines);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(session.errorCount, 0);
+    EXPECT_EQ(session.runCount, job.lines.size());
+    const QStringList received = Received();
+    QStringList data; // a status query may ride on a data line
+    for (const QString& l : received.filter("$BH"))
+        data << l.section(' ', 0, 0);
+    EXPECT_EQ(data, job.lines.filter("$BH"));
+    for (const char* header : {"$BVV1=25", "$BVV2=3", "$BVV7=150", "$BAN", "G91G20 F100 G01 X-0.125 Y0"})
+        EXPECT_TRUE(received.join('|').contains(header)) << header;
+}
+#endif
 
 TEST_F(SimStream, PortThatDisappearsStopsTheRunWithAMessage) {
     Start();

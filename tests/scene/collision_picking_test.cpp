@@ -23,6 +23,8 @@ TEST(Collision, TrianglePairs) {
         {"beside the long edge", {Vec3d{6, 6, -5}, Vec3d{9, 9, 5}, Vec3d{6, 9, 5}}, false},
         {"coplanar overlap", {Vec3d{1, 1, 0}, Vec3d{20, 1, 0}, Vec3d{1, 20, 0}}, true},
         {"coplanar apart", {Vec3d{8, 8, 0}, Vec3d{20, 8, 0}, Vec3d{8, 20, 0}}, false},
+        // Only the base's slanted edge separates these: none of the other's edges does.
+        {"coplanar beside the slanted edge", {Vec3d{6, 5, 0}, Vec3d{9, 3, 0}, Vec3d{6, 7, 0}}, false},
         {"inside in the plane", {Vec3d{1, 1, 0}, Vec3d{2, 1, 0}, Vec3d{1, 2, 0}}, true},
     };
     for (const Case& c : cases) {

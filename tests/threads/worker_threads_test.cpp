@@ -26,6 +26,8 @@
 #include "diz/core/nml_codes.h"
 #include "diz/core/nml_post_processor.h"
 
+#include "../diz_frame/temp_dir.h"
+
 namespace {
 
 using namespace diz;
@@ -180,9 +182,11 @@ protected:
 
     // Tool 3 on spindle 1, picked up by a three-traverse script.
     void LoadToolChange() {
-        const std::string path = testing::TempDir() + "worker_threads_tools.ini";
-        std::ofstream(path) << "[TOOLING]\n[TOOLPICKUPSPINDLE1]\nG0 X1\nG0 X2\nG0 X3\n"
-                               "[TOOLPLACESPINDLE1]\nG0 X0\n";
+        const std::string path =
+            fTemp
+                .file("tools.ini", "[TOOLING]\n[TOOLPICKUPSPINDLE1]\nG0 X1\nG0 X2\nG0 X3\n"
+                                   "[TOOLPLACESPINDLE1]\nG0 X0\n")
+                .string();
         ASSERT_EQ(DIZToolLibrarySetMaxTools(5, 1), 0);
         const std::u16string name(path.begin(), path.end());
         ASSERT_EQ(DIZToolLibraryLoad(name.c_str()), 0);
@@ -216,6 +220,7 @@ protected:
         ASSERT_EQ(DIZGetParameter(1, &value), 0);
     }
 
+    diz::test::TempDir fTemp;
     TParkingLayer* fLayer = nullptr;
     TSimController* fController = nullptr;
     TRecordingPostProcessor* fPost = nullptr;

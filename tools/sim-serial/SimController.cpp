@@ -166,6 +166,9 @@ bool TSimController::HandleDollar(const std::string& cmd, std::vector<TSimReply>
         else
             out.push_back({0, "ER 1\r\n"});
     } else if (up == "$BVV" || up == "$BAF") {
+    } else if (StartsWith(up, "$BVV") && up.find('=') != std::string::npos) {
+        // Raster header values: taken without a reply of their own.
+    } else if (up == "$BAN") {
     } else if (up == "$B[Q") {
         fBusy = 0;
     } else if (StartsWith(up, "$BC") && up.size() > 5 && up[4] == '=') {

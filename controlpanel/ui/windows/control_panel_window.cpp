@@ -1,8 +1,13 @@
 #include "control_panel_window.h"
 
+#include "common/core/ScanToStl.h"
+#include "import_image_window.h"
+
 #include "command_line.h"
+#include "import_image_window.h"
 
 #include "common/core/Delay.h"
+#include "common/core/ScanToStl.h"
 #include "common/core/files_unit.h"
 #include "common/ui/WaitingForm.h"
 
@@ -55,7 +60,7 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     try {
         common::FilesUnit files(common::InstallationFolderUnit(common::readShellFolders()),
                                 common::Product::ControlPanel);
-        files.EnsureDataFolders();
+        dataFolder_ = QString::fromStdString(files.EnsureDataFolders().string());
         favoritesFile_ = QString::fromStdString(files.GetFavoritesFileName(0).string());
         recentFilesFile_ = QString::fromStdString(files.GetRecentFilesFileName(0).string());
     } catch (const std::exception& e) {
@@ -257,6 +262,11 @@ void TControlPanel::buildMenus() {
     rebuildFileMenu(favoritesMenu_, favoritesList_, true);
     rebuildFileMenu(recentMenu_, recentFilesList_, false);
     file->addSeparator();
+    connect(file->addAction(QStringLiteral("Import Image for Kavrel Laser")), &QAction::triggered, this,
+            &TControlPanel::ImportImage1Click);
+    connect(file->addAction(QStringLiteral("Convert Scan file (.DZK) to STL")), &QAction::triggered, this,
+            [this] { ScanfileSTL1Click(); });
+    file->addSeparator();
     connect(file->addAction(QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
@@ -339,6 +349,28 @@ void TControlPanel::LoadGCodeActExecute() {
     LoadGCodeFile(name);
 }
 
+void TControlPanel::ImportPicture(const QString& path) {
+    TfrmImportImage converter(dialogs_, dataFolder_, this);
+    converter.fzuRinConnected = roviv1_ && roviv1_->active();
+    converter.ffileName = path;
+    const bool loaded = path.isEmpty() ? converter.LoadImage() : converter.LoadImage(path);
+    if (!loaded) return;
+    if (converter.exec() == QDialog::Accepted) LoadGCodeFile(converter.ffileName);
+}
+
+void TControlPanel::ScanfileSTL1Click(const QString& chosen) {
+    const QString name = !chosen.isEmpty()
+                             ? chosen
+                             : QFileDialog::getOpenFileName(
+                                   this, QStringLiteral("Convert Scan file (.DZK) to STL"), dataFolder_,
+                                   QStringLiteral("Digitizer files (*.dzk);;Digitizer Text files "
+                                                  "(Dig*.txt);;Text files (*.txt);;All Files (*)"));
+    if (name.isEmpty() || !QFileInfo(name).isFile()) return;
+    const TScanToStlOutcome outcome = ScanToStl(name, TStlHeaderStyle::Path);
+    const QString message = ScanToStlMessage(outcome, name);
+    if (!message.isEmpty()) dialogs_.ShowMessage(message);
+}
+
 void TControlPanel::WMOpenFileText(const QString& text) {
     ParamFileToLoad_ = text.trimmed();
     if (!session_.runModeOn && !session_.runPaused && QFileInfo(ParamFileToLoad_).isFile())
@@ -350,6 +382,14 @@ void TControlPanel::LoadGCodeFile(const QString& path) {
         dialogs_.ShowMessageFormPicture(WarningCaption,
                                         QStringLiteral("File [") + path + QStringLiteral("] not found!"),
                                         TMsgDlgType::mtWarning, QString(), mbOKOnly);
+        return;
+    }
+    static const QString pictureExtensions =
+        QStringLiteral(".gif .jpg .jpeg .png .bmp .tif .tiff .ico .emf .wmf");
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!suffix.isEmpty() && pictureExtensions.split(u' ').contains(QLatin1Char('.') + suffix)) {
+        session_.laserDialog.clear();
+        ImportPicture(path);
         return;
     }
     bool ok = false;

@@ -52,6 +52,11 @@ public:
     void bnContinueClick() { runner_->continueClicked(); }
     void btnStopClick() { runner_->stopClicked(); }
     void btnConnectClick();
+    // The picture-to-laser converter, with a picture or asking for one.
+    void ImportPicture(const QString& path);
+    void ImportImage1Click() { ImportPicture(QString()); }
+    // A digitizer scan file to STL; without a name the open dialog asks.
+    void ScanfileSTL1Click(const QString& chosen = QString());
 
     const RunSession& session() const { return session_; }
     const QStringList& debugList() const { return debugList_; }
@@ -115,6 +120,7 @@ private:
     QStringList debugList_;
     FileHistory favoritesList_, recentFilesList_;
     QString favoritesFile_, recentFilesFile_;
+    QString dataFolder_; // the product data folder
     QString GCodeFileWithPath_, GCodeFileName_, ParamFileToLoad_;
     bool closing_ = false;
     bool shown_ = false;
