@@ -118,6 +118,15 @@ void TPtySimulator::Run() {
             else
                 break;
         }
+        bool vanishNow = false;
+        if (queue.empty()) {
+            std::lock_guard<std::mutex> lock(fMutex);
+            vanishNow = fController.VanishWhenAnswered();
+        }
+        if (vanishNow) {
+            fVanish = true;
+            break;
+        }
     }
     if (fVanish || fController.Vanished()) {
         // Closing both ends makes every later read or write of a client fail.
