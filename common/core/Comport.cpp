@@ -228,7 +228,8 @@ bool TComport::ReadText(std::uint32_t plusDelay, const QString& filterPrefix, co
             continue;
         }
         lastCallOk = true;
-        Wait(ReadTimeoutMax);
+        // A full buffer means more is waiting: no pause before taking it.
+        if (n < long(sizeof buffer)) Wait(ReadTimeoutMax);
         if (n > 0) {
             anyBytes = true;
             SizeOfLastReceived = std::uint32_t(n);

@@ -19,7 +19,8 @@ QString CommandLineFileToLoad(const QStringList& argumentsWithoutProgram) {
 
 QString HandOffCommandLine(const QStringList& argumentsWithoutProgram, const QString& workingFolder) {
     const QString file = CommandLineFileToLoad(argumentsWithoutProgram);
-    if (file.isEmpty() || QDir::isAbsolutePath(file)) return JoinCommandLineArguments(argumentsWithoutProgram);
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return JoinCommandLineArguments(argumentsWithoutProgram);
     return JoinCommandLineArguments({QDir::cleanPath(QDir(workingFolder).absoluteFilePath(file))});
 }
 

@@ -51,6 +51,9 @@ struct RunSession {
     // The controller sits in a feed hold the panel asked for, so the panel
     // may lift it; a hold of the operator or the controller is left alone.
     bool holdRequestedByPanel = false;
+    // The port was lost during the run: a controller found again may have
+    // been reset, so the modal words go out again before the next line.
+    bool modalResendDue = false;
 
     QStringList jobLines;    // lines of the loaded file
     QStringList linesForRun; // lines a run counts and sends

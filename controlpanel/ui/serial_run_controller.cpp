@@ -80,13 +80,13 @@ struct SerialRunController::Pass {
 
     // Replies to the sent line: whole lines only, counted by kind.
     ReplyLineSplitter splitter;
-    int answers = 0;       // ok and error lines since the send
-    int expected = 0;      // answers the sent texts ask for
-    bool refused = false;  // an error came back: the line never counts as ok
-    bool garbled = false;  // unreadable bytes came back instead of an answer
+    int answers = 0;      // ok and error lines since the send
+    int expected = 0;     // answers the sent texts ask for
+    bool refused = false; // an error came back: the line never counts as ok
+    bool garbled = false; // unreadable bytes came back instead of an answer
     bool refusalHandled = false;
     bool modalSent = false;
-    QString refusal;       // the controller's error line
+    QString refusal;              // the controller's error line
     bool lineOutstanding = false; // sent and neither ok nor error yet
     qint64 lastValidReply = 0;
     qint64 waitLimitMs = 0;
@@ -112,6 +112,7 @@ void SerialRunController::runFileClicked() {
     s_.runCount = s_.okCount = s_.skipCount = s_.errorCount = 0;
     panel_.enableButtons(QStringLiteral("Run"));
     s_.modal = RunModalWords{};
+    s_.modalResendDue = false;
     if (!s_.laserDialog.isEmpty()) {
         if (view_.dialogs().ShowMessageFormPicture(kLaserCaption, LaserWarningText(s_.laserDialog),
                                                    TMsgDlgType::mtWarning, QString(), mbOKCancel) != mrOk)
@@ -483,6 +484,16 @@ bool SerialRunController::sendCurrent(Pass& p) {
     return true;
 }
 
+void SerialRunController::resendModalWordsIfDue() {
+    if (!s_.modalResendDue) return;
+    s_.modalResendDue = false;
+    const QString modal =
+        s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit + QLatin1Char(' ') + s_.modal.feedRate;
+    view_.addDebug(
+        QStringLiteral("Line# %1 : %2 *modal words after reconnecting").arg(s_.runCount).arg(modal));
+    link_.query(modal); // answered here, so its oks are not taken for the next line's
+}
+
 bool SerialRunController::stateSend(Pass& p) {
     if (s_.runPaused) {
         moveTo(p, kRunPaused);
@@ -492,6 +503,7 @@ bool SerialRunController::stateSend(Pass& p) {
     if (s_.runState != p.entered) return false;
     bool sent = false;
     if (link_.portOpen() && !link_.portLost()) {
+        resendModalWordsIfDue();
         addStatusQuery(p);
         sent = sendCurrent(p);
         if (!sent) {
@@ -506,6 +518,7 @@ bool SerialRunController::stateSend(Pass& p) {
         view_.delay(10);
         if (link_.portOpen()) {
             s_.runModeOn = true; // a failed attempt before this one cleared it
+            resendModalWordsIfDue();
             sent = sendCurrent(p);
             if (!sent) {
                 portLostDuringRun(p);
@@ -521,6 +534,7 @@ bool SerialRunController::stateSend(Pass& p) {
                 // buttons stay offered, so the operator can reconnect.
                 holdRun();
                 panel_.serialLinkLost();
+                s_.modalResendDue = true;
                 return true;
             }
             if (panel_.connectSerialController()) s_.runModeOn = true;
@@ -633,6 +647,7 @@ void SerialRunController::portLostDuringRun(Pass& p) {
         logLine(QStringLiteral("Line# %1 : %2 *no reply").arg(sentLineNumber()).arg(p.lastSent), true);
     }
     view_.addDebug(kConnectionLost);
+    s_.modalResendDue = true;
     if (s_.runState == p.entered) holdRun();
     panel_.serialLinkLost();
     if (view_.debugPanelVisible())
@@ -645,8 +660,9 @@ void SerialRunController::portLostDuringRun(Pass& p) {
 void SerialRunController::lineUnanswered(Pass& p) {
     ++s_.errorCount;
     p.lineOutstanding = false;
-    const QString text =
-        QStringLiteral("Err! no reply from controller to Line# %1 : %2").arg(sentLineNumber()).arg(p.lastSent);
+    const QString text = QStringLiteral("Err! no reply from controller to Line# %1 : %2")
+                             .arg(sentLineNumber())
+                             .arg(p.lastSent);
     logLine(text, true);
     holdRun();
     if (!view_.debugPanelVisible()) view_.dialogs().ShowMessage(text);
@@ -667,8 +683,8 @@ void SerialRunController::handleRefusal(Pass& p) {
         // The controller lost its modal words: give them back with the last
         // feed; their answers complete the refused line.
         p.modalSent = true;
-        const QString modal = s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit + QLatin1Char(' ') +
-                              s_.modal.feedRate;
+        const QString modal =
+            s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit + QLatin1Char(' ') + s_.modal.feedRate;
         if (link_.sendText(modal)) {
             p.bytesSent += link_.sizeOfLastSent();
             p.expected += link_.replyOkCountExpected();
@@ -749,7 +765,9 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
         // Refused or answered with noise: an error, never an ok.
         ++s_.errorCount;
         if (!p.refused)
-            logLine(QStringLiteral("Line# %1 : %2 *error, reply not understood").arg(sentLineNumber()).arg(p.current),
+            logLine(QStringLiteral("Line# %1 : %2 *error, reply not understood")
+                        .arg(sentLineNumber())
+                        .arg(p.current),
                     true);
         moveTo(p, kRunRunning);
         return false;

@@ -65,6 +65,7 @@ private:
     bool stateWaitReplies(Pass& p);
     bool stateRasterHandOver(Pass& p);
     bool sendCurrent(Pass& p);
+    void resendModalWordsIfDue();
     void addStatusQuery(Pass& p);
     void nudgeQuietController(Pass& p);
     void takeStatusFrom(Pass& p);

@@ -1,8 +1,8 @@
 #include "SimController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 
 namespace {

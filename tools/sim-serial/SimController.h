@@ -8,10 +8,10 @@
 #include <vector>
 
 struct TSimOptions {
-    int ErrorEvery = 0;   // every Nth command line is answered "error:20"
-    std::string ErrorOn;  // command lines holding this text are answered "error:20"
-    int GarbageEvery = 0; // every Nth command line is answered with noise
-    int SilentAfter = -1; // lines after which nothing is answered any more
+    int ErrorEvery = 0;     // every Nth command line is answered "error:20"
+    std::string ErrorOn;    // command lines holding this text are answered "error:20"
+    int GarbageEvery = 0;   // every Nth command line is answered with noise
+    int SilentAfter = -1;   // lines after which nothing is answered any more
     int VanishAfter = -1;   // the port disappears when the next line arrives, unanswered
     int VanishBetween = -1; // the port disappears once this line is answered
     int BabbleAfter = -1;   // the next line is answered with BabbleBytes without a line end

@@ -489,7 +489,8 @@ void TControlPanel::placeProgressOffCurrentLine() {
     if (!waitingForm_ || !waitingForm_->isVisible()) return;
     const QRect cursor = GCodeSynEdit_->cursorRect();
     QWidget* viewport = GCodeSynEdit_->viewport();
-    const QRect line(viewport->mapToGlobal(QPoint(0, cursor.top())), QSize(viewport->width(), cursor.height()));
+    const QRect line(viewport->mapToGlobal(QPoint(0, cursor.top())),
+                     QSize(viewport->width(), cursor.height()));
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
     const QRect frame = waitingForm_->frameGeometry();
     const QRect placed = PlaceOffLine(frame, line, area);
