@@ -311,15 +311,19 @@ void SerialRunController::showJobDone() {
     const int count = s_.linesForRun.size();
     view_.progressSet(count);
     view_.setStatusText(kLinePanel, QStringLiteral("Line# %1 of %2  Job done").arg(count).arg(count));
-    view_.setStatusText(kCountersPanel, QStringLiteral("OKs: %1  ERRORs: %2  Skipped lines: %3")
-                                            .arg(s_.okCount)
-                                            .arg(s_.errorCount)
-                                            .arg(s_.skipCount));
+    showCounters();
     view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
     view_.addDebug(QStringLiteral("Job done : OKs: %1  ERRORs: %2  Skipped lines: %3")
                        .arg(s_.okCount)
                        .arg(s_.errorCount)
                        .arg(s_.skipCount));
+}
+
+void SerialRunController::showCounters() {
+    view_.setStatusText(kCountersPanel, QStringLiteral("OKs: %1  ERRORs: %2  Skipped lines: %3")
+                                            .arg(s_.okCount)
+                                            .arg(s_.errorCount)
+                                            .arg(s_.skipCount));
 }
 
 int SerialRunController::sentLineNumber() const {
@@ -374,10 +378,7 @@ bool SerialRunController::stateTakeLine(Pass& p) {
     if (s_.runCount > 0) {
         view_.progressSet(s_.runCount);
         view_.setStatusText(kLinePanel, QStringLiteral("Line# %1 of %2       ").arg(s_.runCount).arg(count));
-        view_.setStatusText(kCountersPanel, QStringLiteral("OKs: %1  ERRORs: %2  Skipped lines: %3")
-                                                .arg(s_.okCount)
-                                                .arg(s_.errorCount)
-                                                .arg(s_.skipCount));
+        showCounters();
         view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
     }
     view_.delay(4);
@@ -650,6 +651,7 @@ void SerialRunController::portLostDuringRun(Pass& p) {
     s_.modalResendDue = true;
     if (s_.runState == p.entered) holdRun();
     panel_.serialLinkLost();
+    showCounters();
     if (view_.debugPanelVisible())
         view_.addDebugPanel(kConnectionLost);
     else
@@ -665,6 +667,7 @@ void SerialRunController::lineUnanswered(Pass& p) {
                              .arg(p.lastSent);
     logLine(text, true);
     holdRun();
+    showCounters();
     if (!view_.debugPanelVisible()) view_.dialogs().ShowMessage(text);
 }
 

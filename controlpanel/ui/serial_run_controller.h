@@ -76,6 +76,7 @@ private:
     void portLostDuringRun(Pass& p);
     void holdRun();
     void showJobDone();
+    void showCounters();
     int sentLineNumber() const;
     void logLine(const QString& line, bool toPanel);
     void restoreCoordinates(const std::array<double, 4>& kept);

@@ -82,11 +82,13 @@ protected:
         setenv("MILLORA_SERIAL_PORTS", sim->SlavePath().c_str(), 1);
     }
 
-    // Switches a fault on once the run reached the given line.
+    // Switches a fault on when the run takes the given line: all lines
+    // before it are answered, so the fault hits exactly the lines from it on.
     void SwitchAt(int runCount, std::function<void(TSimController&)> fault) {
         auto switched = std::make_shared<bool>(false);
         panel->onDelay = [this, runCount, fault, switched] {
-            if (!*switched && session.runCount == runCount && sim->Running()) {
+            if (!*switched && session.runCount == runCount && session.runState == kRunRunning &&
+                sim->Running()) {
                 *switched = true;
                 sim->WithController(fault);
             }
