@@ -214,7 +214,7 @@ bool TComport::ReadText(std::uint32_t plusDelay, const QString& filterPrefix, co
     bool lastCallOk = false;
     bool anyBytes = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::uint8_t buffer[256];
+        std::uint8_t buffer[4096];
         std::string error;
         const long n = fLine->Read(buffer, sizeof buffer, error);
         if (n < 0) {
@@ -228,7 +228,8 @@ bool TComport::ReadText(std::uint32_t plusDelay, const QString& filterPrefix, co
             continue;
         }
         lastCallOk = true;
-        Wait(ReadTimeoutMax);
+        // A full buffer means more is waiting: no pause before taking it.
+        if (n < long(sizeof buffer)) Wait(ReadTimeoutMax);
         if (n > 0) {
             anyBytes = true;
             SizeOfLastReceived = std::uint32_t(n);

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <QDir>
+
 namespace millora {
 
 QString JoinCommandLineArguments(const QStringList& argumentsWithoutProgram) {
@@ -13,6 +15,13 @@ QString JoinCommandLineArguments(const QStringList& argumentsWithoutProgram) {
 
 QString CommandLineFileToLoad(const QStringList& argumentsWithoutProgram) {
     return JoinCommandLineArguments(argumentsWithoutProgram).trimmed();
+}
+
+QString HandOffCommandLine(const QStringList& argumentsWithoutProgram, const QString& workingFolder) {
+    const QString file = CommandLineFileToLoad(argumentsWithoutProgram);
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return JoinCommandLineArguments(argumentsWithoutProgram);
+    return JoinCommandLineArguments({QDir::cleanPath(QDir(workingFolder).absoluteFilePath(file))});
 }
 
 } // namespace millora

@@ -14,4 +14,9 @@ QString JoinCommandLineArguments(const QStringList& argumentsWithoutProgram);
 // so a first start reads the same name a running instance would be handed.
 QString CommandLineFileToLoad(const QStringList& argumentsWithoutProgram);
 
+// The text a second start hands to the running instance: the joined
+// arguments, with a relative file name made absolute against the sender's
+// working folder, since the receiver works in a folder of its own.
+QString HandOffCommandLine(const QStringList& argumentsWithoutProgram, const QString& workingFolder);
+
 } // namespace millora

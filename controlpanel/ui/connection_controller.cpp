@@ -18,7 +18,9 @@ QString WindowTitle(ConnectionKind kind) {
     const QString prefix = kind == ConnectionKind::Serial ? QStringLiteral("Kavrel")
                            : kind == ConnectionKind::Usb  ? QStringLiteral("RoViv")
                                                           : QString();
-    return prefix + QStringLiteral(" DIZ Control Panel ") + QStringLiteral("v3.02 Build 10");
+    const QString title = QStringLiteral("DIZ Control Panel ") + QStringLiteral("v3.02 Build 10");
+    // Without a link the title starts with the program name, not a blank.
+    return prefix.isEmpty() ? title : prefix + QLatin1Char(' ') + title;
 }
 
 ConnectionController::ConnectionController(RunSession& session, SerialControllerLink& serial,
@@ -117,6 +119,19 @@ bool ConnectionController::connectSerialController() {
     }
     enableButtons(QStringLiteral("Start"));
     return serialActive();
+}
+
+void ConnectionController::serialLinkLost() {
+    // The run state is the run's own (it holds a paused run); only the link
+    // and what the window shows of it change.
+    const bool runModeOn = s_.runModeOn;
+    serial_.disconnectController();
+    view_.addDebug(QStringLiteral("Disconnected"));
+    view_.setStatusText(kConnectionPanel, QStringLiteral("Not Connected"));
+    view_.showConnection(ConnectionKind::None);
+    disableAllButtons();
+    view_.offerConnectButtons();
+    s_.runModeOn = runModeOn;
 }
 
 void ConnectionController::connectUsbMachine() {

@@ -28,6 +28,7 @@ public:
     void findController();
     void findUsbMachine();
     bool connectSerialController() override;
+    void serialLinkLost() override;
     void connectUsbMachine();
     void disconnectControllers();
 

@@ -57,7 +57,8 @@ public:
     virtual bool aAxisShown() const = 0;
 
     // The waiting window of a run.
-    virtual void progressStart(int maximum, int position) = 0;
+    // elapsedMs: run time already spent on the job (pauses excluded).
+    virtual void progressStart(int maximum, int position, qint64 elapsedMs) = 0;
     virtual void progressSet(int position) = 0;
     virtual void progressClose() = 0;
 };

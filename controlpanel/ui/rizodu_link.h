@@ -38,10 +38,12 @@ public:
     bool lastReadOk() const override { return port().LastReadOk; }
     QString lastErrorReceived() const override { return port().LastErrorReceived; }
     QString replyOkText() const override { return port().ReplyOk; }
+    QString replyErrorText() const override { return port().ReplyError; }
     int replyOkCountExpected() const override { return port().ReplyOkCountExpected; }
     bool portFailed() const override {
         return port().PortLost || !port().LastReadError.isEmpty() || !port().LastSendError.isEmpty();
     }
+    bool portLost() const override { return port().PortLost; }
     bool reconnect() override { return port().Reconnect(); }
 
     QString stateLowerCase() const override { return link_.OpLc(); }

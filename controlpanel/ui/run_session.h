@@ -2,7 +2,8 @@
 
 #include "stream_line_rules.h"
 
-#include <QElapsedTimer>
+#include "common/core/Delay.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,14 +20,24 @@ enum RunStateValue : int {
     kRunWaitRasterHandOver = 7,
 };
 
-// Monotonic milliseconds for the run clocks.
+// Monotonic milliseconds for the run clocks, read from the same clock the
+// waits use, so tests that drive that clock drive the run's times too.
 class RunClock {
 public:
-    RunClock() { timer_.start(); }
-    qint64 now() const { return timer_.elapsed(); }
+    explicit RunClock(TDelayClock& clock = SystemDelayClock()) : clock_(&clock), last_(clock.TickCount()) {}
+    qint64 now() const {
+        // The tick counter wraps; only its forward steps are added up.
+        const std::uint32_t tick = clock_->TickCount();
+        elapsed_ += static_cast<std::uint32_t>(tick - last_);
+        last_ = tick;
+        return elapsed_;
+    }
+    TDelayClock& source() const { return *clock_; }
 
 private:
-    QElapsedTimer timer_;
+    TDelayClock* clock_;
+    mutable std::uint32_t last_;
+    mutable qint64 elapsed_ = 0;
 };
 
 // The run fields of the main window that the run paths and the buttons share.
@@ -40,6 +51,9 @@ struct RunSession {
     // The controller sits in a feed hold the panel asked for, so the panel
     // may lift it; a hold of the operator or the controller is left alone.
     bool holdRequestedByPanel = false;
+    // The port was lost during the run: a controller found again may have
+    // been reset, so the modal words go out again before the next line.
+    bool modalResendDue = false;
 
     QStringList jobLines;    // lines of the loaded file
     QStringList linesForRun; // lines a run counts and sends

@@ -41,9 +41,12 @@ public:
     virtual bool lastReadOk() const = 0;
     virtual QString lastErrorReceived() const = 0;
     virtual QString replyOkText() const = 0;
+    virtual QString replyErrorText() const = 0;
     virtual int replyOkCountExpected() const = 0;
     // True when the last read or write of the port failed (not a quiet line).
     virtual bool portFailed() const = 0;
+    // True when the device went away (a read or write failed for good).
+    virtual bool portLost() const = 0;
     virtual bool reconnect() = 0;
 
     // Machine state from the last status report.

@@ -1,5 +1,7 @@
 #include "serial_run_controller.h"
 
+#include "reply_lines.h"
+
 #include "common/core/StringUtilities.h"
 
 namespace millora {
@@ -10,9 +12,29 @@ const QString kLaserCaption = QStringLiteral("Danger! Eye Protection Required!")
 const QString kConnectionLost = QStringLiteral("Err! comport connection lost!");
 const QString kHandOverTimedOut = QStringLiteral("Err! raster buffer hand-over timed out!");
 const QString kProgramEndMark = QStringLiteral("[Pgm End]");
+// Reads per pass while the controller keeps sending big chunks.
+constexpr int kMaxReadsPerPass = 64;
+constexpr int kBigChunkChars = 1024;
+// What is kept of the replies to one line for the end-mark and status tests.
+constexpr int kReplyKeptChars = 16384;
 
 QString LaserWarningText(const QString& message) {
     return message + QStringLiteral("\r\r") + QStringLiteral("Wear Proper Safety Glasses\r");
+}
+
+// A reply line as it goes to the debug list: readable, short, control
+// bytes as hex.
+QString ShownReply(const QString& line) {
+    QString shown;
+    for (QChar c : line.left(60)) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u <= 0x7E)
+            shown += c;
+        else
+            shown += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    if (line.size() > 60) shown += QStringLiteral("...");
+    return shown;
 }
 
 bool HasAny(const QString& text, const char* letters) {
@@ -55,6 +77,21 @@ struct SerialRunController::Pass {
     bool loggedReply = false;
     qint64 handOverStart = 0;
     qint64 programEndAckTime = -1;
+
+    // Replies to the sent line: whole lines only, counted by kind.
+    ReplyLineSplitter splitter;
+    int answers = 0;      // ok and error lines since the send
+    int expected = 0;     // answers the sent texts ask for
+    bool refused = false; // an error came back: the line never counts as ok
+    bool garbled = false; // unreadable bytes came back instead of an answer
+    bool refusalHandled = false;
+    bool modalSent = false;
+    QString refusal;              // the controller's error line
+    bool lineOutstanding = false; // sent and neither ok nor error yet
+    qint64 lastValidReply = 0;
+    qint64 waitLimitMs = 0;
+    qint64 pausedSince = -1;
+    bool finished = false; // the job ran to its end
 };
 
 SerialRunController::SerialRunController(RunSession& session, SerialControllerLink& link, PanelView& view,
@@ -75,6 +112,7 @@ void SerialRunController::runFileClicked() {
     s_.runCount = s_.okCount = s_.skipCount = s_.errorCount = 0;
     panel_.enableButtons(QStringLiteral("Run"));
     s_.modal = RunModalWords{};
+    s_.modalResendDue = false;
     if (!s_.laserDialog.isEmpty()) {
         if (view_.dialogs().ShowMessageFormPicture(kLaserCaption, LaserWarningText(s_.laserDialog),
                                                    TMsgDlgType::mtWarning, QString(), mbOKCancel) != mrOk)
@@ -94,12 +132,19 @@ void SerialRunController::runFileClicked() {
 void SerialRunController::pauseClicked() {
     view_.applyControls({{{Control::Pause, false}}, {{Control::Pause, false}}});
     if (!s_.runModeOn) return;
+    holdRun();
+    view_.delay(4);
+}
+
+void SerialRunController::holdRun() {
+    // A run the panel holds itself (lost port, silent controller) is paused
+    // like one the operator paused: Continue and Stop both lead on.
+    view_.applyControls({{{Control::Pause, false}}, {{Control::Pause, false}}});
+    if (!s_.runPaused) s_.pauseStartMs = s_.clock.now();
     s_.runPaused = true;
     s_.runModeOn = false;
     s_.runState = kRunPaused;
-    s_.pauseStartMs = s_.clock.now();
     view_.setContinueShown(true);
-    view_.delay(4);
 }
 
 void SerialRunController::continueClicked() {
@@ -147,7 +192,11 @@ void SerialRunController::stopClicked() {
     s_.runPaused = false;
     view_.setContinueShown(false);
     panel_.disableAllButtons();
-    if (!panel_.serialActive()) return;
+    if (!panel_.serialActive()) {
+        // Nothing to stop on the machine; the file controls stay usable.
+        panel_.enableButtons(QStringLiteral("Start"));
+        return;
+    }
 
     link_.updateStatus();
     if (link_.jogStatus() != 0 || link_.stateLowerCase().contains(QStringLiteral("hold"))) {
@@ -188,7 +237,9 @@ void SerialRunController::restoreCoordinates(const std::array<double, 4>& kept) 
 void SerialRunController::runFile() {
     if (loopActive_) return; // the loop already running takes up the new state itself
     panel_.disableAllButtons();
-    if (panel_.serialActive()) streamJob();
+    // A serial run whose port was lost still enters the loop: its send
+    // offers to reconnect.
+    if (!panel_.usbActive()) streamJob();
     if (s_.runCount < s_.jobLines.size()) return; // a paused run keeps its controls
     view_.applyControls({{{Control::Pause, false}}, {}});
     panel_.enableButtons(QStringLiteral("All"));
@@ -205,10 +256,11 @@ void SerialRunController::logLine(const QString& line, bool toPanel) {
 void SerialRunController::streamJob() {
     loopActive_ = true;
     Pass p;
+    p.splitter = ReplyLineSplitter(timings_.maxReplyLineChars);
     p.sendLimit = link_.sendBufferSize() - 44;
     p.lastSendTime = s_.clock.now();
 
-    view_.progressStart(s_.linesForRun.size(), s_.runCount);
+    view_.progressStart(s_.linesForRun.size(), s_.runCount, s_.clock.now() - s_.runStartMs);
     view_.delay(5);
     s_.runState = kRunRunning;
     s_.pauseJog = false;
@@ -239,6 +291,7 @@ void SerialRunController::streamJob() {
         }
     }
 
+    if (p.finished) showJobDone();
     view_.highlightLine(s_.runCount);
     view_.progressClose();
     view_.delay(5);
@@ -254,26 +307,59 @@ void SerialRunController::streamJob() {
     emit runReturned();
 }
 
+void SerialRunController::showJobDone() {
+    const int count = s_.linesForRun.size();
+    view_.progressSet(count);
+    view_.setStatusText(kLinePanel, QStringLiteral("Line# %1 of %2  Job done").arg(count).arg(count));
+    showCounters();
+    view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
+    view_.addDebug(QStringLiteral("Job done : OKs: %1  ERRORs: %2  Skipped lines: %3")
+                       .arg(s_.okCount)
+                       .arg(s_.errorCount)
+                       .arg(s_.skipCount));
+}
+
+void SerialRunController::showCounters() {
+    view_.setStatusText(kCountersPanel, QStringLiteral("OKs: %1  ERRORs: %2  Skipped lines: %3")
+                                            .arg(s_.okCount)
+                                            .arg(s_.errorCount)
+                                            .arg(s_.skipCount));
+}
+
+int SerialRunController::sentLineNumber() const {
+    return s_.runCount < 1 ? s_.runCount : s_.runCount - 1;
+}
+
 void SerialRunController::moveTo(Pass& p, int next) {
     if (s_.runState == p.entered) s_.runState = next;
 }
 
-bool SerialRunController::statePaused(Pass&) {
-    if (link_.stateLowerCase() != QStringLiteral("hold")) {
+bool SerialRunController::statePaused(Pass& p) {
+    if (p.pausedSince < 0) p.pausedSince = s_.clock.now();
+    const bool usable = link_.portOpen() && !link_.portLost();
+    if (usable && link_.stateLowerCase() != QStringLiteral("hold")) {
         link_.feedHold();
         s_.holdRequestedByPanel = true;
     }
     panel_.callRefreshOnce();
     view_.delay(4);
     view_.highlightLine(s_.runCount);
-    // A closed port reports no motion: its last motion field is stale.
-    return !(link_.portOpen() && link_.jogStatus() != 0);
+    // A closed port reports no motion: its last motion field is stale. A
+    // controller that stopped answering keeps its last report for ever, so
+    // the wait for standstill is bounded too; the run stays paused.
+    const bool moving = link_.portOpen() && !link_.portLost() && link_.jogStatus() != 0;
+    if (moving && s_.clock.now() - p.pausedSince > timings_.pauseSettleTimeoutMs) {
+        view_.addDebug(QStringLiteral("Pause : no standstill reported by the controller"));
+        return true;
+    }
+    return !moving;
 }
 
 bool SerialRunController::stateTakeLine(Pass& p) {
     p.loggedLine = p.loggedReply = p.isBH = false;
     const int count = s_.linesForRun.size();
     if (s_.runCount >= count) {
+        p.finished = s_.runState == p.entered;
         moveTo(p, kRunIdle);
         return false;
     }
@@ -292,10 +378,7 @@ bool SerialRunController::stateTakeLine(Pass& p) {
     if (s_.runCount > 0) {
         view_.progressSet(s_.runCount);
         view_.setStatusText(kLinePanel, QStringLiteral("Line# %1 of %2       ").arg(s_.runCount).arg(count));
-        view_.setStatusText(kCountersPanel, QStringLiteral("OKs: %1  ERRORs: %2  Skipped lines: %3")
-                                                .arg(s_.okCount)
-                                                .arg(s_.errorCount)
-                                                .arg(s_.skipCount));
+        showCounters();
         view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
     }
     view_.delay(4);
@@ -308,6 +391,7 @@ bool SerialRunController::stateTakeLine(Pass& p) {
         if (s_.runCount == count) {
             // The closing message of a job: shown, and the job ends normally.
             view_.dialogs().ShowMessage(QStringLiteral("End of file message: ") + laserMessage);
+            p.finished = s_.runState == p.entered;
             moveTo(p, kRunIdle);
             return true;
         }
@@ -389,6 +473,7 @@ void SerialRunController::addStatusQuery(Pass& p) {
 bool SerialRunController::sendCurrent(Pass& p) {
     if (!link_.sendText(p.current)) return false;
     p.bytesSent += link_.sizeOfLastSent();
+    p.expected = link_.replyOkCountExpected();
     if (s_.sendWithDelay) {
         view_.delay(s_.laserOn ? timings_.laserStartMs : timings_.spindleRunUpMs);
         s_.sendWithDelay = false;
@@ -400,6 +485,16 @@ bool SerialRunController::sendCurrent(Pass& p) {
     return true;
 }
 
+void SerialRunController::resendModalWordsIfDue() {
+    if (!s_.modalResendDue) return;
+    s_.modalResendDue = false;
+    const QString modal =
+        s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit + QLatin1Char(' ') + s_.modal.feedRate;
+    view_.addDebug(
+        QStringLiteral("Line# %1 : %2 *modal words after reconnecting").arg(s_.runCount).arg(modal));
+    link_.query(modal); // answered here, so its oks are not taken for the next line's
+}
+
 bool SerialRunController::stateSend(Pass& p) {
     if (s_.runPaused) {
         moveTo(p, kRunPaused);
@@ -408,25 +503,42 @@ bool SerialRunController::stateSend(Pass& p) {
     view_.delay(10);
     if (s_.runState != p.entered) return false;
     bool sent = false;
-    if (link_.portOpen()) {
+    if (link_.portOpen() && !link_.portLost()) {
+        resendModalWordsIfDue();
         addStatusQuery(p);
         sent = sendCurrent(p);
+        if (!sent) {
+            // A line that cannot be written means the port is gone; writing
+            // it again would loop for ever in silence.
+            portLostDuringRun(p);
+            return false;
+        }
     } else {
         view_.addDebug(QStringLiteral("%1 RunFile CheckComPorts : ").arg(s_.runCount));
         panel_.connectSerialController();
         view_.delay(10);
         if (link_.portOpen()) {
+            s_.runModeOn = true; // a failed attempt before this one cleared it
+            resendModalWordsIfDue();
             sent = sendCurrent(p);
+            if (!sent) {
+                portLostDuringRun(p);
+                return false;
+            }
         } else {
             const int answer = view_.dialogs().ShowMessageFormPicture(
                 QStringLiteral("/!\\ Comport Error "),
                 QStringLiteral("Comport is not connected. Would you like to try to reconnect?"),
                 TMsgDlgType::mtWarning, QString(), mbRetry | mbCancel);
             if (answer != mrRetry) {
-                s_.runModeOn = false;
+                // The run stays paused where it stopped and the connect
+                // buttons stay offered, so the operator can reconnect.
+                holdRun();
+                panel_.serialLinkLost();
+                s_.modalResendDue = true;
                 return true;
             }
-            panel_.connectSerialController();
+            if (panel_.connectSerialController()) s_.runModeOn = true;
         }
     }
     if (!sent) {
@@ -443,6 +555,14 @@ bool SerialRunController::stateSend(Pass& p) {
     p.positionTaken = false;
     p.loggedReply = false;
     p.programEndAckTime = -1;
+    p.answers = 0;
+    p.refused = p.garbled = p.refusalHandled = p.modalSent = false;
+    p.refusal.clear();
+    p.lineOutstanding = true;
+    p.lastValidReply = p.lastSendTime;
+    p.waitLimitMs = timings_.replyTimeoutMs;
+    if (IsProbeLine(p.current)) p.waitLimitMs = std::max<qint64>(p.waitLimitMs, timings_.probeReplyTimeoutMs);
+    p.waitLimitMs += DwellMsOf(p.current);
     moveTo(p, kRunWaitReplies);
     return false;
 }
@@ -457,12 +577,58 @@ void SerialRunController::takeStatusFrom(Pass& p) {
     view_.delay(s_.refreshDelayMs);
 }
 
+void SerialRunController::takeReplyText(Pass& p, const QString& text) {
+    const QString ok = link_.replyOkText();
+    const QString error = link_.replyErrorText();
+    for (const ReplyLine& line : p.splitter.take(text)) {
+        const ReplyKind kind = line.cut ? ReplyKind::Garbage : ClassifyReplyLine(line.text, ok, error);
+        if (kind == ReplyKind::Garbage) {
+            // Noise is no answer: it neither completes nor acknowledges a line.
+            if (p.lineOutstanding) p.garbled = true;
+            view_.addDebug(QStringLiteral("Line# %1 : reply not understood : %2")
+                               .arg(sentLineNumber())
+                               .arg(ShownReply(line.text)));
+            continue;
+        }
+        p.lastValidReply = s_.clock.now();
+        if (kind == ReplyKind::Ok) ++p.answers;
+        if (kind == ReplyKind::Error) {
+            ++p.answers;
+            if (!p.refused) p.refusal = line.text.trimmed();
+            p.refused = true;
+        }
+        p.reply += line.text + QStringLiteral("\r\n");
+    }
+    if (p.reply.size() > kReplyKeptChars) p.reply = p.reply.right(kReplyKeptChars / 2);
+    if (const qint64 dropped = p.splitter.takeDropped(); dropped > 0)
+        view_.addDebug(QStringLiteral("Line# %1 : %2 characters of a reply without line end dropped")
+                           .arg(sentLineNumber())
+                           .arg(dropped));
+}
+
+bool SerialRunController::readReplies(Pass& p) {
+    bool any = false;
+    for (int read = 0; read < kMaxReadsPerPass; ++read) {
+        link_.readText(0);
+        if (!link_.lastReplyHasData()) break;
+        any = true;
+        const QString chunk = link_.lastReply();
+        takeReplyText(p, chunk);
+        // Only a controller that sends a lot is read again at once.
+        if (chunk.size() < kBigChunkChars || link_.portLost()) break;
+    }
+    return any;
+}
+
 void SerialRunController::nudgeQuietController(Pass& p) {
     // A quiet line: reopen the port only when it failed, read the state, and
     // send an empty line so a controller that owes an acknowledgement gives
     // it. A resume goes with it only over a hold the panel asked for.
     if (link_.portFailed()) link_.reconnect();
     link_.updateStatus();
+    // A status report shows the controller is alive, only busy.
+    if (link_.lastReplyHasData() && link_.lastReply().contains(QLatin1Char('<')))
+        p.lastValidReply = s_.clock.now();
     const QString resume = link_.stateLowerCase() == QStringLiteral("hold") && s_.holdRequestedByPanel
                                ? QStringLiteral("~ ")
                                : QString();
@@ -474,14 +640,61 @@ void SerialRunController::nudgeQuietController(Pass& p) {
     p.lastSendTime = s_.clock.now();
 }
 
-void SerialRunController::connectionLost() {
+void SerialRunController::portLostDuringRun(Pass& p) {
+    if (p.lineOutstanding) {
+        // Sent, but whether the controller took it is unknown: no ok.
+        ++s_.errorCount;
+        p.lineOutstanding = false;
+        logLine(QStringLiteral("Line# %1 : %2 *no reply").arg(sentLineNumber()).arg(p.lastSent), true);
+    }
     view_.addDebug(kConnectionLost);
+    s_.modalResendDue = true;
+    if (s_.runState == p.entered) holdRun();
+    panel_.serialLinkLost();
+    showCounters();
     if (view_.debugPanelVisible())
         view_.addDebugPanel(kConnectionLost);
     else
         view_.dialogs().ShowMessage(kConnectionLost);
-    pauseClicked();
     view_.delay(4);
+}
+
+void SerialRunController::lineUnanswered(Pass& p) {
+    ++s_.errorCount;
+    p.lineOutstanding = false;
+    const QString text = QStringLiteral("Err! no reply from controller to Line# %1 : %2")
+                             .arg(sentLineNumber())
+                             .arg(p.lastSent);
+    logLine(text, true);
+    holdRun();
+    showCounters();
+    if (!view_.debugPanelVisible()) view_.dialogs().ShowMessage(text);
+}
+
+void SerialRunController::handleRefusal(Pass& p) {
+    p.refusalHandled = true;
+    if (!p.loggedLine) {
+        logLine(QStringLiteral("Line# %1 : %2 *error").arg(sentLineNumber()).arg(p.current), true);
+        p.loggedLine = true;
+    }
+    if (!p.loggedReply) {
+        view_.addDebug(QStringLiteral("Received from controller : ") + p.refusal);
+        view_.addDebug(QStringLiteral("Raw Data : ") + ShowLineEnds(p.reply));
+        p.loggedReply = true;
+    }
+    if (p.refusal.contains(QStringLiteral("Undefined feed rate")) && !p.modalSent) {
+        // The controller lost its modal words: give them back with the last
+        // feed; their answers complete the refused line.
+        p.modalSent = true;
+        const QString modal =
+            s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit + QLatin1Char(' ') + s_.modal.feedRate;
+        if (link_.sendText(modal)) {
+            p.bytesSent += link_.sizeOfLastSent();
+            p.expected += link_.replyOkCountExpected();
+            p.lastSendTime = s_.lastRefreshAttemptMs = s_.clock.now();
+            view_.delay(4);
+        }
+    }
 }
 
 bool SerialRunController::stateWaitReplies(Pass& p) {
@@ -497,77 +710,71 @@ bool SerialRunController::stateWaitReplies(Pass& p) {
     ++p.passes;
     view_.delay(4);
 
-    bool done = false;
     bool readData = false;
-    if (link_.portOpen()) {
-        link_.readText(0);
-        readData = link_.lastReplyHasData();
+    if (link_.portOpen() && !link_.portLost()) {
+        readData = readReplies(p);
         if (readData) {
-            p.reply += link_.lastReply();
             takeStatusFrom(p);
-            if (p.positionTaken || (!link_.lastReplyOk() && !link_.lastReplyError())) {
-                const QString ok = link_.replyOkText();
-                const int okSeen = ok.isEmpty() ? 0 : p.reply.count(ok, Qt::CaseInsensitive);
-                done = okSeen >= link_.replyOkCountExpected() || p.reply.contains(QStringLiteral("Prgm End"));
-            }
-        } else {
+        } else if (!link_.portLost()) {
             if (s_.clock.now() - p.lastSendTime > timings_.silenceMs) nudgeQuietController(p);
             view_.delay(10);
         }
     }
-    if (!link_.portOpen()) {
-        connectionLost();
+    if (!link_.portOpen() || link_.portLost()) {
+        portLostDuringRun(p);
         return false;
     }
+    if (s_.runState != p.entered) return false; // a button pressed during a wait
 
-    if (readData && link_.lastReplyError()) {
-        if (!p.loggedLine) {
-            const int shown = s_.runCount < 1 ? s_.runCount : s_.runCount - 1;
-            logLine(QStringLiteral("Line# %1 : %2 *error").arg(shown).arg(p.current), true);
-            p.loggedLine = true;
-        }
-        const QString errorText = link_.lastErrorReceived();
-        if (!p.loggedReply) {
-            if (link_.lastReadOk() && !errorText.isEmpty())
-                view_.addDebug(QStringLiteral("Received from controller : ") + errorText);
-            view_.addDebug(QStringLiteral("Raw Data : ") + p.reply);
-            p.loggedReply = true;
-        }
-        if (link_.lastReadOk() && errorText.contains(QStringLiteral("Unsupported"))) {
-            ++s_.errorCount;
-            moveTo(p, kRunRunning);
-            return false;
-        }
-        if (link_.lastReadOk() && errorText.contains(QStringLiteral("Undefined feed rate"))) {
-            const QString modal = s_.modal.distanceMode + QLatin1Char(' ') + s_.modal.unit +
-                                  QLatin1Char(' ') + s_.modal.feedRate;
-            if (!link_.sendText(modal)) return false;
-            p.bytesSent += link_.sizeOfLastSent();
-            p.lastSendTime = s_.lastRefreshAttemptMs = s_.clock.now();
-            view_.delay(4);
-        }
-        view_.delay(10);
-        return false;
-    }
+    if (p.refused && !p.refusalHandled) handleRefusal(p);
+    const bool answered = p.answers >= p.expected || p.reply.contains(QStringLiteral("Prgm End"));
+    const bool silent = s_.clock.now() - p.lastValidReply > p.waitLimitMs;
 
-    if (IsProgramEndLine(p.lastSent)) {
+    if (IsProgramEndLine(p.lastSent) && !p.refused && !p.garbled) {
         if (p.reply.contains(kProgramEndMark)) {
+            ++s_.okCount;
+            p.lineOutstanding = false;
+            p.finished = true;
             moveTo(p, kRunIdle);
-        } else if (link_.lastReplyOk() || done) {
+        } else if (answered) {
             // Acknowledged but the end mark does not come: the job's lines
             // are all out, so do not wait for ever.
             if (p.programEndAckTime < 0)
                 p.programEndAckTime = s_.clock.now();
             else if (s_.clock.now() - p.programEndAckTime > timings_.programEndTimeoutMs) {
                 ++s_.okCount;
+                p.lineOutstanding = false;
                 moveTo(p, kRunRunning);
             }
+        } else if (silent) {
+            lineUnanswered(p);
+            return false;
         }
         view_.delay(13);
         return false;
     }
-    if (s_.clock.now() - p.lastSendTime >= 26 && p.reply.isEmpty()) view_.delay(4);
-    if (!link_.lastReplyOk() && !done) return false;
+
+    if (!answered) {
+        if (silent) {
+            lineUnanswered(p);
+            return false;
+        }
+        if (s_.clock.now() - p.lastSendTime >= 26 && p.reply.isEmpty()) view_.delay(4);
+        return false;
+    }
+
+    p.lineOutstanding = false;
+    if (p.refused || p.garbled) {
+        // Refused or answered with noise: an error, never an ok.
+        ++s_.errorCount;
+        if (!p.refused)
+            logLine(QStringLiteral("Line# %1 : %2 *error, reply not understood")
+                        .arg(sentLineNumber())
+                        .arg(p.current),
+                    true);
+        moveTo(p, kRunRunning);
+        return false;
+    }
 
     ++s_.okCount;
     if (p.isBH && s_.runCount < s_.linesForRun.size()) {
@@ -594,9 +801,9 @@ bool SerialRunController::stateRasterHandOver(Pass& p) {
         return false;
     }
     ++p.passes;
-    if (!link_.portOpen()) {
-        view_.dialogs().ShowMessage(kConnectionLost);
-        return true;
+    if (!link_.portOpen() || link_.portLost()) {
+        portLostDuringRun(p);
+        return false;
     }
     if (s_.clock.now() - p.handOverStart > timings_.rasterHandOverTimeoutMs) {
         // The controller never took the other buffer: stop feeding it and
@@ -631,10 +838,10 @@ bool SerialRunController::stateRasterHandOver(Pass& p) {
         p.lastSendTime = s_.clock.now();
     }
 
-    link_.readText(0);
-    if (link_.lastReplyHasData()) {
-        p.reply += link_.lastReply();
-        takeStatusFrom(p);
+    if (readReplies(p)) takeStatusFrom(p);
+    if (link_.portLost()) {
+        portLostDuringRun(p);
+        return false;
     }
     if (p.reply.contains(QStringLiteral("@LD:03")) || p.reply.contains(QStringLiteral("@LD:04"))) {
         p.toggleChar = p.toggleChar == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');

@@ -15,6 +15,14 @@ struct StreamTimings {
     unsigned spindleRunUpMs = 3000; // after a spindle start line
     unsigned laserStartMs = 100;    // after a laser start line
     int silenceMs = 500;            // quiet line before the controller is nudged
+    // Longest wait for any readable reply to a sent line; dwells add their
+    // time, probing lines wait as long as a probe may travel.
+    int replyTimeoutMs = 5000;
+    int probeReplyTimeoutMs = 120000;
+    // Longest wait for the machine to report standstill after a pause.
+    int pauseSettleTimeoutMs = 15000;
+    // Longest reply line kept; the rest of a longer one is dropped.
+    int maxReplyLineChars = 4096;
     int rasterHandOverTimeoutMs = 60000;
     int programEndTimeoutMs = 10000; // "[Pgm End]" after the end line was acknowledged
     int callRunDelayMs = 100;        // from the Run or Continue click to the run loop
@@ -57,11 +65,20 @@ private:
     bool stateWaitReplies(Pass& p);
     bool stateRasterHandOver(Pass& p);
     bool sendCurrent(Pass& p);
+    void resendModalWordsIfDue();
     void addStatusQuery(Pass& p);
     void nudgeQuietController(Pass& p);
     void takeStatusFrom(Pass& p);
+    bool readReplies(Pass& p);
+    void takeReplyText(Pass& p, const QString& text);
+    void handleRefusal(Pass& p);
+    void lineUnanswered(Pass& p);
+    void portLostDuringRun(Pass& p);
+    void holdRun();
+    void showJobDone();
+    void showCounters();
+    int sentLineNumber() const;
     void logLine(const QString& line, bool toPanel);
-    void connectionLost();
     void restoreCoordinates(const std::array<double, 4>& kept);
     QString resumePrefix();
 

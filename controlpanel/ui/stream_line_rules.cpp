@@ -101,9 +101,26 @@ bool StartsSpindleOrLaser(const QString& line) {
 }
 
 bool MovesAnAxis(const QString& line) {
+    if (line.startsWith(QLatin1Char('$')) || line.startsWith(QLatin1Char('('))) return false;
     for (QChar axis : {QLatin1Char('X'), QLatin1Char('Y'), QLatin1Char('Z'), QLatin1Char('A')})
         if (line.contains(axis)) return true;
     return false;
+}
+
+qint64 DwellMsOf(const QString& line) {
+    static const QRegularExpression dwell(QStringLiteral("(?<![A-Z])G0*4(?![0-9.])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression seconds(QStringLiteral("P\\s*([0-9]*\\.?[0-9]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (line.startsWith(QLatin1Char('$')) || !dwell.match(line).hasMatch()) return 0;
+    const QRegularExpressionMatch m = seconds.match(line);
+    if (!m.hasMatch()) return 0;
+    return static_cast<qint64>(m.captured(1).toDouble() * 1000.0);
+}
+
+bool IsProbeLine(const QString& line) {
+    return line.contains(QStringLiteral("G38"), Qt::CaseInsensitive) ||
+           line.contains(QStringLiteral("$B[P"), Qt::CaseInsensitive);
 }
 
 } // namespace millora

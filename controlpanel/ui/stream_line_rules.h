@@ -41,7 +41,16 @@ bool IsProgramEndLine(const QString& line);
 // with "M" and holds a "3" or "4" anywhere (so M30 counts too).
 bool StartsSpindleOrLaser(const QString& line);
 
-// True when the line moves an axis, so a status query may ride on it.
+// True when the G-code line moves an axis, so a status query may ride on
+// it; "$" lines (raster data, controller commands) and comments never do.
 bool MovesAnAxis(const QString& line);
+
+// Milliseconds a dwell line (G4 with P seconds) keeps the controller busy;
+// 0 for any other line.
+qint64 DwellMsOf(const QString& line);
+
+// A probing line (G38.x or the controller's own probe command): its answer
+// may take as long as the probe travels.
+bool IsProbeLine(const QString& line);
 
 } // namespace millora

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 
 #include <sys/socket.h>
@@ -105,6 +107,25 @@ void TextHandOffServer::acceptPending() {
             socket->deleteLater();
             continue;
         }
+        if (peers_ >= maxPeers_) {
+            emit peerRefused(QStringLiteral("too many peers"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Each served peer holds at most one frame's bytes, and only for a
+        // bounded time.
+        ++peers_;
+        connect(socket, &QObject::destroyed, this, [this] { --peers_; });
+        socket->setReadBufferSize(kHeaderBytes + 2 * static_cast<qint64>(kMaxHandOffTextUnits));
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [this, socket] {
+            emit peerRefused(QStringLiteral("frame not complete in time"));
+            socket->abort();
+            socket->deleteLater();
+        });
+        deadline->start(frameTimeoutMs_);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0) readFrame(socket);
@@ -120,6 +141,7 @@ void TextHandOffServer::readFrame(QLocalSocket* socket) {
     if (units > kMaxHandOffTextUnits) {
         emit peerRefused(QStringLiteral("frame of %1 units refused").arg(units));
         socket->abort();
+        socket->deleteLater();
         return;
     }
     const qint64 frameBytes = kHeaderBytes + 2 * static_cast<qint64>(units);
@@ -128,10 +150,16 @@ void TextHandOffServer::readFrame(QLocalSocket* socket) {
     QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
     for (quint32 i = 0; i < units; ++i)
         text[i] = QChar(qFromLittleEndian<quint16>(frame.constData() + kHeaderBytes + 2 * i));
+    // The frame is complete: the deadline is over. The receiver may open a
+    // dialog, whose event loop may end the connection meanwhile.
+    if (auto* deadline = socket->findChild<QTimer*>()) deadline->stop();
+    QPointer<QLocalSocket> alive(socket);
     emit textReceived(message, text);
+    if (!alive || socket->state() != QLocalSocket::ConnectedState) return;
     socket->write(&kHandledByte, 1);
     socket->flush();
     socket->disconnectFromServer();
+    if (socket->state() == QLocalSocket::UnconnectedState) socket->deleteLater();
 }
 
 bool HandOffWindowExists(const QString& windowClass, const QString& folder) {

@@ -25,6 +25,10 @@ inline const QString kPrintControlClass = QStringLiteral("TfrmControl3D");
 // Longest text a frame may carry, in UTF-16 code units; a bigger frame is
 // treated as garbage and the connection dropped.
 constexpr quint32 kMaxHandOffTextUnits = 32768;
+// Peers served at the same time, and how long one may take to send its
+// frame; more peers are refused, slower ones dropped.
+constexpr int kMaxHandOffPeers = 8;
+constexpr int kHandOffFrameTimeoutMs = 3000;
 
 // The user's runtime folder (private to the user); the endpoints live there.
 QString DefaultHandOffFolder();
@@ -51,6 +55,12 @@ public:
     // The user whose peers are served; the current user unless a test says
     // otherwise.
     void setAllowedUser(uid_t uid) { allowedUid_ = uid; }
+    // Bounds on peers (tests shorten them).
+    void setPeerLimits(int maxPeers, int frameTimeoutMs) {
+        maxPeers_ = maxPeers;
+        frameTimeoutMs_ = frameTimeoutMs;
+    }
+    int peersServed() const { return peers_; }
 
 signals:
     void textReceived(quint32 message, const QString& text);
@@ -64,6 +74,9 @@ private:
     QString socketPath_;
     QLocalServer* server_ = nullptr;
     uid_t allowedUid_;
+    int maxPeers_ = kMaxHandOffPeers;
+    int frameTimeoutMs_ = kHandOffFrameTimeoutMs;
+    int peers_ = 0;
 };
 
 // Reports a failed hand-off to the operator (caption, text).

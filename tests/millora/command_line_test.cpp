@@ -15,3 +15,10 @@ TEST(CommandLine, FileToLoadKeepsBlanksOfASplitPath) {
     EXPECT_EQ(CommandLineFileToLoad({"/home/a/my", "job.tap"}), "/home/a/my job.tap");
     EXPECT_EQ(CommandLineFileToLoad({}), QString());
 }
+
+TEST(CommandLine, HandOffMakesARelativeFileAbsoluteAgainstTheSendersFolder) {
+    EXPECT_EQ(HandOffCommandLine({"jobs/my", "job.tap"}, "/home/a"), " /home/a/jobs/my job.tap");
+    EXPECT_EQ(HandOffCommandLine({"../b.tap"}, "/home/a/x"), " /home/a/b.tap");
+    EXPECT_EQ(HandOffCommandLine({"/abs/c.tap"}, "/home/a"), " /abs/c.tap");
+    EXPECT_EQ(HandOffCommandLine({}, "/home/a"), QString());
+}

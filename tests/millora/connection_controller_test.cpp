@@ -155,3 +155,27 @@ TEST(Connection, PendantBootloaderOffersTheUpdates) {
     EXPECT_EQ(f.panel.scripted.Shown.size(), 3);
     EXPECT_EQ(firmwareUpdates, 0);
 }
+
+TEST(Connection, LostSerialPortShowsDisconnectedAndCanBeFoundAgain) {
+    Fixture f;
+    ConnectionController c(f.session, f.serial, nullptr, f.qzv, f.panel);
+    c.findController();
+    ASSERT_TRUE(c.serialActive());
+    f.session.runModeOn = true;
+    c.serialLinkLost();
+    EXPECT_FALSE(c.serialActive());
+    EXPECT_EQ(f.panel.status[kConnectionPanel], "Not Connected");
+    EXPECT_EQ(f.panel.connection, ConnectionKind::None);
+    EXPECT_EQ(f.panel.connectButtonsOffered, 1);
+    EXPECT_EQ(f.panel.enabled[Control::JogXPlus], false);
+    EXPECT_TRUE(f.session.runModeOn); // the run's own state is the run's
+
+    c.findController(); // the connect button
+    EXPECT_TRUE(c.serialActive());
+    EXPECT_EQ(f.panel.connection, ConnectionKind::Serial);
+}
+
+TEST(Connection, WindowTitleWithoutALinkHasNoLeadingBlank) {
+    EXPECT_EQ(WindowTitle(ConnectionKind::None), "DIZ Control Panel v3.02 Build 10");
+    EXPECT_EQ(WindowTitle(ConnectionKind::Serial), "Kavrel DIZ Control Panel v3.02 Build 10");
+}

@@ -39,12 +39,25 @@ public:
     int reconnects = 0;
 
     bool connected = true;
+    bool deviceAvailable = true; // a connect attempt finds the controller
+    bool failWrites = false;     // every write fails, as on a vanished device
+    bool lost = false;
+    int disconnects = 0;
     bool active() const override { return connected && open; }
     bool connectController() override {
-        connected = open;
+        // A port the panel closed opens again when the device is there.
+        if (closedByPanel) open = deviceAvailable;
+        closedByPanel = false;
+        connected = open && deviceAvailable;
+        if (connected) lost = false;
         return connected;
     }
-    void disconnectController() override {}
+    void disconnectController() override {
+        ++disconnects;
+        closedByPanel = true;
+        open = connected = false;
+    }
+    bool closedByPanel = false;
     ControllerIdentity identity() const override { return {}; }
     bool bootloaderPicked = false;
     bool pendantMissing = false;
@@ -55,6 +68,11 @@ public:
     bool sendText(const QString& text) override {
         hasData_ = replyOk_ = replyError_ = false;
         if (!open) return false;
+        if (failWrites) {
+            lost = true;
+            ++failedWrites;
+            return false;
+        }
         sent << text;
         okCount_ = 0;
         expected_ = 2 + static_cast<int>(text.count('\r'));
@@ -91,6 +109,8 @@ public:
     bool lastReadOk() const override { return true; }
     QString lastErrorReceived() const override { return errorText_; }
     QString replyOkText() const override { return QStringLiteral("ok"); }
+    QString replyErrorText() const override { return QStringLiteral("error"); }
+    bool portLost() const override { return lost; }
     int replyOkCountExpected() const override { return expected_; }
     bool portFailed() const override { return !open; }
     bool reconnect() override {
@@ -123,6 +143,7 @@ public:
     }
 
     QStringList commands; // link commands outside the stream
+    int failedWrites = 0;
     int statusReports = 0;
 
 private:
@@ -142,6 +163,11 @@ public:
     explicit FakePanel(SerialControllerLink& link) : link_(link) {}
 
     std::function<void()> onDelay; // runs inside every wait, like a click would
+    TDelayClock* clock = &SystemDelayClock();
+    QStringList enabledSets;
+    int linksLost = 0;
+    qint64 progressElapsedMs = -1;
+    int progressShown = 0;
     TScriptedMessageDialogs scripted;
     QStringList debug;
     QString status[4];
@@ -160,7 +186,7 @@ public:
 
     void delay(unsigned ms) override {
         if (onDelay) onDelay();
-        Delay(ms);
+        Delay(ms, *clock);
     }
     TMessageDialogs& dialogs() override { return scripted; }
     void addDebug(const QString& line) override { debug << line; }
@@ -191,14 +217,23 @@ public:
     int editorLineCount() const override { return editorLines; }
     bool crosshairMoves() const override { return crosshair; }
     bool aAxisShown() const override { return false; }
-    void progressStart(int, int) override {}
+    void progressStart(int, int, qint64 elapsedMs) override {
+        progressElapsedMs = elapsedMs;
+        ++progressShown;
+    }
     void progressSet(int) override {}
     void progressClose() override {}
 
-    bool connectSerialController() override { return link_.active(); }
+    bool connectSerialController() override { return link_.connectController(); }
+    void serialLinkLost() override {
+        ++linksLost;
+        link_.disconnectController();
+        connection = ConnectionKind::None;
+        ++connectButtonsOffered;
+    }
     void refreshPosition() override { ++refreshes; }
     void callRefreshOnce() override { ++refreshes; }
-    void enableButtons(const QString&) override {}
+    void enableButtons(const QString& setName) override { enabledSets << setName; }
     void disableAllButtons() override {}
     bool serialActive() const override { return link_.active(); }
     bool usbActive() const override { return false; }

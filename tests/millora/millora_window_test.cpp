@@ -93,7 +93,7 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
     EXPECT_EQ(s.runState, kRunIdle);
     EXPECT_FALSE(s.runModeOn);
     EXPECT_EQ(s.runCount, 13);
-    EXPECT_EQ(s.okCount, 11);
+    EXPECT_EQ(s.okCount, 12); // M30 included: the end mark acknowledged it
     EXPECT_EQ(s.errorCount, 0);
     EXPECT_EQ(s.skipCount, 1);
     EXPECT_EQ(window.highlightedLine(), 12);

@@ -2,6 +2,8 @@
 #include "fake_panel.h"
 #include "serial_run_controller.h"
 
+#include "common/core/ManualDelayClock.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -17,10 +19,16 @@ int argc = 1;
 char name[] = "run_test";
 char* argv[] = {name, nullptr};
 
+// The run's waits and times follow a manual clock: each wait moves it on
+// at once, so the run's time bounds hold whatever the machine's load.
 class StreamRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+    StreamRun() {
+        session.clock = RunClock(clock);
+        panel.clock = &clock;
     }
 
     void Load(const QStringList& job) {
@@ -71,6 +79,7 @@ protected:
         return lines;
     }
 
+    TManualDelayClock clock{1000};
     RunSession session;
     FakeSerialLink link;
     FakePanel panel{link};
@@ -88,18 +97,20 @@ TEST_F(StreamRun, SmallJobRunsToTheEndWithCounts) {
     ASSERT_TRUE(RunUntilReturned());
 
     EXPECT_EQ(Streamed(), QStringList({"G21 G1 X10 G90 F600", "M3 S1000", "G1 X20", "M5", "M30"}));
-    EXPECT_EQ(session.okCount, 4); // M30 ends on the end mark
+    EXPECT_EQ(session.okCount, 5); // M30 too, acknowledged by the end mark
     EXPECT_EQ(session.errorCount, 0);
     EXPECT_EQ(session.skipCount, 2);
     EXPECT_EQ(session.runState, kRunIdle);
     EXPECT_FALSE(session.runModeOn);
     EXPECT_EQ(session.modal.unit, "G21");
     EXPECT_TRUE(panel.debug.contains("Line# 0 : (header) *Skipped"));
-    EXPECT_EQ(panel.status[kCountersPanel], "OKs: 4  ERRORs: 0  Skipped lines: 2");
+    // The status bar ends on the final counts and says the job is done.
+    EXPECT_EQ(panel.status[kCountersPanel], "OKs: 5  ERRORs: 0  Skipped lines: 2");
+    EXPECT_EQ(panel.status[kLinePanel], "Line# 7 of 7  Job done");
     EXPECT_TRUE(panel.scripted.Shown.isEmpty());
 }
 
-TEST_F(StreamRun, ErrorRepliesAreCountedRetriedOrWaitedOut) {
+TEST_F(StreamRun, RefusedLinesCountAsErrorsAndUndefinedFeedGetsTheModalWords) {
     link.respond = [this](const QString& line) {
         if (line == "G5 X1") return QStringLiteral("error: Unsupported command\r\n");
         if (line.startsWith("G1 X2")) return QStringLiteral("error: Undefined feed rate\r\n");
@@ -109,12 +120,14 @@ TEST_F(StreamRun, ErrorRepliesAreCountedRetriedOrWaitedOut) {
     Load({"G21 G1 X1 F100", "G5 X1", "G1 X2", "G7", "G1 X3"});
     ASSERT_TRUE(RunUntilReturned());
 
-    EXPECT_EQ(session.errorCount, 1); // only "Unsupported" counts
+    EXPECT_EQ(session.errorCount, 3); // every refused line, none as ok
+    EXPECT_EQ(session.okCount, 2);
     // the failed line is answered with the modal words and the last feed
     EXPECT_TRUE(link.sent.contains("G90 G21 F100"));
     EXPECT_EQ(link.sent.count("G1 X2"), 1);
-    EXPECT_TRUE(link.sent.contains("\r")); // the quiet line was nudged
     EXPECT_FALSE(link.sent.contains("~ \r"));
+    EXPECT_TRUE(panel.debug.contains("Line# 3 : G7 *error"));
+    EXPECT_TRUE(panel.debug.contains("Received from controller : error: Bad number"));
     EXPECT_EQ(Streamed().last(), "G1 X3");
     EXPECT_EQ(session.runState, kRunIdle);
     EXPECT_EQ(session.runCount, 5);
@@ -269,4 +282,200 @@ TEST(StreamStop, StopOnAnIdleMachinePutsBackTheCoordinatesTheResetMoved) {
     EXPECT_TRUE(link.commands.contains(QString(QChar(24))));
     EXPECT_EQ(link.commands.filter("$BC"), QStringList({"$BCX=1.5000"}));
     EXPECT_EQ(session.runState, kRunIdle);
+}
+
+namespace {
+
+// A controller that gives nothing to the empty lines behind a command, only
+// to the panel's own prods: their oks must not complete a refused line.
+QString AnswerProdsOnly(const FakeSerialLink& link, const QString& line, const QString& commandReply) {
+    if (!line.isEmpty()) return commandReply;
+    const QString text = link.sent.last();
+    return text.startsWith('\r') || text.startsWith('~') ? QStringLiteral("ok\r\n") : QString();
+}
+
+} // namespace
+
+TEST_F(StreamRun, ErrorAndNoiseRepliesNeverCountAsOk) {
+    struct Case {
+        const char* name;
+        QString reply;
+        const char* logged;
+    } cases[] = {
+        {"error", QStringLiteral("error:20\r\n"), "Received from controller : error:20"},
+        {"noise", QString::fromLatin1("\x01\x07ZQ#garbl\xfe\r\n"), "reply not understood"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.sent.clear();
+        panel.debug.clear();
+        link.respond = [&](const QString& line) {
+            if (line.contains("X1")) return link.DefaultReply(line);
+            return AnswerProdsOnly(link, line, c.reply);
+        };
+        Load({"G1 X1 F100", "G1 X2", "G1 X3", "G1 X4"});
+        ASSERT_TRUE(RunUntilReturned());
+        EXPECT_EQ(session.okCount, 1);
+        EXPECT_EQ(session.errorCount, 3);
+        EXPECT_EQ(session.runState, kRunIdle);
+        EXPECT_TRUE(link.sent.contains("\r")); // the prods went out and were answered
+        EXPECT_FALSE(panel.debug.filter(c.logged).isEmpty()) << panel.debug.join('\n').toStdString();
+        EXPECT_EQ(panel.status[kCountersPanel], "OKs: 1  ERRORs: 3  Skipped lines: 0");
+    }
+}
+
+TEST_F(StreamRun, SilentControllerPausesNamingTheLineAndTheRunGoesOnAfterContinue) {
+    bool silent = false;
+    link.respond = [&](const QString& line) {
+        if (line == "G1 X3") silent = true;
+        return silent ? QString() : link.DefaultReply(line);
+    };
+    Load({"G1 X1 F100", "G1 X2", "G1 X3", "G1 X4", "G1 X5"});
+    const std::uint32_t start = clock.TickCount();
+    ASSERT_TRUE(RunUntilReturned());
+    EXPECT_EQ(session.runState, kRunPaused);
+    EXPECT_TRUE(panel.continueShown);
+    ASSERT_EQ(panel.scripted.Shown.size(), 1);
+    EXPECT_EQ(panel.scripted.Shown[0].Text, "Err! no reply from controller to Line# 2 : G1 X3");
+    // Bounded: the reply wait and the wait for standstill, nothing more.
+    const StreamTimings t = controller.timings();
+    EXPECT_LT(clock.TickCount() - start, std::uint32_t(t.replyTimeoutMs + t.pauseSettleTimeoutMs + 2000));
+    EXPECT_EQ(session.errorCount, 1);
+
+    silent = false;
+    ASSERT_TRUE(ContinueUntilReturned());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(session.okCount, 4);
+    EXPECT_EQ(session.errorCount, 1);
+    EXPECT_EQ(Streamed().filter("G1 X3").size(), 1);
+}
+
+TEST_F(StreamRun, DwellsAndProbesMayTakeLongerThanTheReplyWait) {
+    struct Case {
+        const char* line;
+        std::uint32_t busyMs; // the controller answers after this long
+        bool paused;
+    } cases[] = {
+        {"G4 P12", 10000, false},
+        {"G38.2 Z-2", 60000, false},
+        {"G1 X9", 10000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        link.sent.clear();
+        panel.scripted.Shown.clear();
+        std::uint32_t sentAt = 0;
+        link.respond = [&](const QString& line) {
+            if (line.startsWith(c.line)) {
+                sentAt = clock.TickCount();
+                return QString();
+            }
+            return sentAt == 0 ? link.DefaultReply(line) : QString();
+        };
+        panel.onDelay = [&] {
+            if (sentAt != 0 && clock.TickCount() - sentAt > c.busyMs) {
+                link.pending += "ok\r\nok\r\n";
+                sentAt = 0;
+            }
+        };
+        Load({"G1 X1 F100", c.line, "G1 X2"});
+        ASSERT_TRUE(RunUntilReturned());
+        panel.onDelay = nullptr;
+        EXPECT_EQ(session.runState == kRunPaused, c.paused);
+        EXPECT_EQ(panel.scripted.Shown.isEmpty(), !c.paused);
+        if (!c.paused) {
+            EXPECT_EQ(session.okCount, 3);
+        }
+        controller.stopClicked();
+    }
+}
+
+TEST_F(StreamRun, FailedWriteIsALostPortThatPausesAndCanBeReconnected) {
+    Load({"G1 X1 F100", "G1 X2", "G1 X3", "G1 X4"});
+    panel.onDelay = [this] {
+        if (link.sent.size() == 2) link.failWrites = true; // unplugged between two lines
+    };
+    ASSERT_TRUE(RunUntilReturned());
+    panel.onDelay = nullptr;
+    EXPECT_EQ(link.failedWrites, 1); // not written again and again
+    EXPECT_EQ(session.runState, kRunPaused);
+    EXPECT_TRUE(panel.continueShown);
+    ASSERT_EQ(panel.scripted.Shown.size(), 1);
+    EXPECT_EQ(panel.scripted.Shown[0].Text, "Err! comport connection lost!");
+    EXPECT_EQ(panel.linksLost, 1); // shown disconnected, connect buttons offered
+    EXPECT_FALSE(link.active());
+    EXPECT_EQ(session.runCount, 2); // the unwritten line is still to send
+    EXPECT_EQ(session.okCount, 2);
+
+    // The controller is plugged in again: Continue reconnects and goes on.
+    link.failWrites = false;
+    ASSERT_TRUE(ContinueUntilReturned());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(Streamed().mid(2), QStringList({"G1 X3", "G1 X4"}));
+    EXPECT_EQ(session.okCount, 4);
+}
+
+TEST_F(StreamRun, CancelOnTheComportErrorLeavesAWayToReconnectAndStopKeepsTheFileControls) {
+    Load({"G1 X1 F100", "G1 X2", "G1 X3"});
+    link.respond = [this](const QString& line) {
+        if (line == "G1 X2") link.open = link.deviceAvailable = false; // gone while waiting
+        return link.DefaultReply(line);
+    };
+    ASSERT_TRUE(RunUntilReturned());
+    EXPECT_EQ(session.runState, kRunPaused);
+    EXPECT_EQ(session.errorCount, 1); // sent, never answered
+    const int offeredAfterLoss = panel.connectButtonsOffered;
+    EXPECT_GE(offeredAfterLoss, 1);
+
+    panel.scripted.Answer(mrCancel);
+    ASSERT_TRUE(ContinueUntilReturned());
+    EXPECT_EQ(panel.scripted.Shown.last().Caption, "/!\\ Comport Error ");
+    EXPECT_EQ(session.runState, kRunPaused); // still a paused run
+    EXPECT_TRUE(panel.continueShown);
+    EXPECT_GT(panel.connectButtonsOffered, offeredAfterLoss);
+
+    panel.enabledSets.clear();
+    controller.stopClicked();
+    EXPECT_TRUE(panel.enabledSets.contains("Start")); // Load File and Edit GCode stay usable
+    EXPECT_EQ(session.runState, kRunIdle);
+}
+
+TEST_F(StreamRun, StatusQueriesRideOnlyOnMotionLines) {
+    Load({"$BH0AAAB", "$BH0AAAC", "G1 X1 F100", "G1 X2", "M5"});
+    panel.crosshair = true;
+    session.refreshIntervalMs = 0; // a query is due on every line
+    ASSERT_TRUE(RunUntilReturned());
+    const QStringList sent = Streamed();
+    EXPECT_EQ(sent.filter("$BH"), QStringList({"$BH0AAAB", "$BH0AAAC"}));
+    EXPECT_EQ(sent.filter("G1 X2"), QStringList({"G1 X2 ?"})) << sent.join("|").toStdString();
+    EXPECT_EQ(sent.filter("M5"), QStringList({"M5"}));
+}
+
+TEST_F(StreamRun, HugeReplyWithoutLineEndIsCutAndLogged) {
+    link.respond = [this](const QString& line) {
+        if (line == "G1 X2") return QString(1 << 20, 'A') + QStringLiteral("ok\r\nok\r\n");
+        return link.DefaultReply(line);
+    };
+    Load({"G1 X1 F100", "G1 X2", "G1 X3"});
+    ASSERT_TRUE(RunUntilReturned());
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(session.okCount, 2);
+    EXPECT_EQ(session.errorCount, 1);
+    EXPECT_FALSE(panel.debug.filter("characters of a reply without line end dropped").isEmpty());
+}
+
+TEST_F(StreamRun, RunTimeCountsTheWholeJobWithoutPauses) {
+    Load({"G1 X1 F100", "G1 X2", "G1 X3", "G1 X4"});
+    panel.onDelay = [this] {
+        if (session.runModeOn && link.sent.size() == 2) controller.pauseClicked();
+    };
+    ASSERT_TRUE(RunUntilReturned());
+    panel.onDelay = nullptr;
+    const qint64 ranBeforePause = session.pauseStartMs - session.runStartMs;
+    ASSERT_GT(ranBeforePause, 0);
+    clock.Advance(600000); // ten minutes paused
+    ASSERT_TRUE(ContinueUntilReturned());
+    EXPECT_EQ(panel.progressShown, 2);
+    EXPECT_GE(panel.progressElapsedMs, ranBeforePause);
+    EXPECT_LT(panel.progressElapsedMs, 600000); // the pause is left out
 }

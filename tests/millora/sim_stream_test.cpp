@@ -22,8 +22,11 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace millora;
 using namespace millora::testing;
@@ -53,7 +56,8 @@ protected:
         StreamTimings t;
         t.spindleRunUpMs = 20;
         t.laserStartMs = 5;
-        t.silenceMs = 150;
+        t.silenceMs = 400;
+        t.replyTimeoutMs = 3000;
         t.rasterHandOverTimeoutMs = 1500;
         t.programEndTimeoutMs = 500;
         t.callRunDelayMs = 1;
@@ -67,7 +71,44 @@ protected:
         link.reset();
         rizodu.reset();
         if (sim) sim->Stop();
+        for (auto& old : oldSims)
+            old->Stop();
         unsetenv("MILLORA_SERIAL_PORTS");
+    }
+
+    // A new controller on a new device, as after plugging it in again.
+    void PlugInAnother() {
+        oldSims.push_back(std::move(sim));
+        sim = std::make_unique<TPtySimulator>();
+        std::string error;
+        ASSERT_TRUE(sim->Start(error)) << error;
+        setenv("MILLORA_SERIAL_PORTS", sim->SlavePath().c_str(), 1);
+    }
+
+    // Switches a fault on when the run takes the given line: all lines
+    // before it are answered, so the fault hits exactly the lines from it on.
+    void SwitchAt(int runCount, std::function<void(TSimController&)> fault) {
+        auto switched = std::make_shared<bool>(false);
+        panel->onDelay = [this, runCount, fault, switched] {
+            if (!*switched && session.runCount == runCount && session.runState == kRunRunning &&
+                sim->Running()) {
+                *switched = true;
+                sim->WithController(fault);
+            }
+        };
+    }
+
+    static QStringList Job(int lines) {
+        QStringList job{"G1 X1 F100"};
+        for (int i = 2; i <= lines; ++i)
+            job << QStringLiteral("G1 X%1").arg(i);
+        return job;
+    }
+
+    bool Told(const QString& text) const {
+        for (const auto& shown : panel->scripted.Shown)
+            if (shown.Text.contains(text)) return true;
+        return false;
     }
 
     void Load(const QStringList& job) {
@@ -100,6 +141,7 @@ protected:
     }
 
     std::unique_ptr<TPtySimulator> sim;
+    std::vector<std::unique_ptr<TPtySimulator>> oldSims;
     TQZV qzv;
     TScriptedMessageDialogs linkDialogs;
     std::unique_ptr<Trizodu> rizodu;
@@ -116,13 +158,14 @@ TEST_F(SimStream, SmallJobStreamsToTheEnd) {
     Load({"(small job)", "G21", "G1 X25.4 Y12.7 F600.5", "", "M3 S12000", "G1 X0 Y0", "M5", "M30"});
     ASSERT_TRUE(Run());
     EXPECT_EQ(session.runState, kRunIdle);
-    EXPECT_EQ(session.okCount, 5); // M30 ends with the controller's end mark
+    EXPECT_EQ(session.okCount, 6); // M30 acknowledged with the controller's end mark
     EXPECT_EQ(session.errorCount, 0);
     EXPECT_EQ(session.skipCount, 2);
     EXPECT_EQ(session.runCount, 8);
     const QStringList received = Received();
     // Metric stays metric: the feed line gains the modal words of the job.
-    EXPECT_EQ(received.filter("F600"), QStringList({"G1 X25.4 Y12.7 G90 G21 F600"}));
+    EXPECT_EQ(received.filter(QRegularExpression("^G1 X25.4 Y12.7 G90 G21 F600( \\?)?$")).size(), 1)
+        << received.join('|').toStdString();
     EXPECT_FALSE(received.join('|').contains("G20 F600"));
     EXPECT_GT(panel->highlighted.size(), 5);
     EXPECT_GT(panel->refreshes, 2); // position refreshed while running
@@ -137,7 +180,7 @@ TEST_F(SimStream, ErrorUnsupportedAndUndefinedFeedReplies) {
     Load({"G1 X1", "G1 X2 B3", "G4 P1", "G1 X3 F10", "G1 X4"});
     ASSERT_TRUE(Run());
     EXPECT_EQ(session.runState, kRunIdle);
-    EXPECT_EQ(session.errorCount, 1); // only "Unsupported" counts
+    EXPECT_EQ(session.errorCount, 3); // every refused line, none as ok
     EXPECT_EQ(session.runCount, 5);
     const QStringList received = Received();
     EXPECT_TRUE(received.contains("G90 G20 F50")) << received.join('|').toStdString();
@@ -262,4 +305,109 @@ TEST_F(SimStream, ClosingThePortKeepsTheControllerLineUp) {
     cflag(true);
     ASSERT_TRUE(rizodu->comport().Reconnect());
     EXPECT_EQ(cflag(false) & HUPCL, 0u);
+}
+
+TEST_F(SimStream, RefusingOrBabblingControllerNeverGetsItsLinesCountedAsOk) {
+    struct Case {
+        const char* name;
+        std::function<void(TSimController&)> fault;
+        const char* logged;
+        int replyTimeoutMs = 3000; // the babble is read to its end, however busy the machine
+    } cases[] = {
+        {"error replies", [](TSimController& c) { c.Options().ErrorEvery = 1; },
+         "Received from controller : error:20"},
+        {"garbage", [](TSimController& c) { c.Options().GarbageEvery = 1; }, "reply not understood"},
+        {"megabyte line", [](TSimController& c) { c.Options().BabbleAfter = c.LinesSeen(); },
+         "characters of a reply without line end dropped", 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        StreamTimings t = controller->timings();
+        t.replyTimeoutMs = c.replyTimeoutMs;
+        controller->setTimings(t);
+        Load(Job(6));
+        SwitchAt(3, c.fault);
+        ASSERT_TRUE(Run(false, 90000));
+        EXPECT_EQ(session.runState, kRunIdle);
+        EXPECT_EQ(session.okCount + session.errorCount, 6);
+        EXPECT_GE(session.errorCount, 1);
+        if (QString(c.name) != "megabyte line") {
+            EXPECT_EQ(session.okCount, 3);
+            EXPECT_EQ(session.errorCount, 3);
+        }
+        EXPECT_FALSE(panel->debug.filter(c.logged).isEmpty()) << panel->debug.join('\n').toStdString();
+        // Every job line reached the controller once, as the file held it.
+        const QStringList moves = Received().filter(QRegularExpression("^G1 X"));
+        ASSERT_EQ(moves.size(), 6) << moves.join('|').toStdString();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(moves[i].startsWith(QStringLiteral("G1 X%1").arg(i + 1))) << moves[i].toStdString();
+        TearDown();
+    }
+}
+
+TEST_F(SimStream, SilentControllerPausesTheRunNamingTheLine) {
+    Start();
+    StreamTimings t = controller->timings();
+    t.replyTimeoutMs = 2500;
+    controller->setTimings(t);
+    Load(Job(6));
+    SwitchAt(3, [](TSimController& c) { c.Options().SilentAfter = c.LinesSeen(); });
+    ASSERT_TRUE(Run(false, 20000));
+    panel->onDelay = nullptr;
+    EXPECT_EQ(session.runState, kRunPaused);
+    EXPECT_TRUE(Told("Err! no reply from controller to Line# 3 : G1 X4")) << panel->scripted.Shown.size();
+    EXPECT_EQ(session.okCount, 3);
+    EXPECT_EQ(session.errorCount, 1);
+
+    // The controller answers again: Continue goes on with the next line.
+    sim->WithController([](TSimController& c) { c.Options().SilentAfter = -1; });
+    ASSERT_TRUE(Run(true, 20000));
+    EXPECT_EQ(session.runState, kRunIdle);
+    EXPECT_EQ(session.okCount, 5);
+    EXPECT_EQ(session.errorCount, 1);
+}
+
+TEST_F(SimStream, VanishedControllerPausesAndTheRunGoesOnAfterReconnecting) {
+    struct Case {
+        const char* name;
+        std::function<void(TSimController&)> fault;
+        int okAtEnd;
+        int errorsAtEnd;
+    } cases[] = {
+        // unplugged once a line was answered: the next write fails, and that
+        // line is sent after reconnecting
+        {"between lines", nullptr, 6, 0},
+        // the line went out but its answer never came
+        {"while waiting", [](TSimController& c) { c.Options().VanishAfter = c.LinesSeen(); }, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        Load(Job(6));
+        if (c.fault) {
+            SwitchAt(2, c.fault);
+        } else {
+            panel->onDelay = [this] {
+                if (session.runState == kRunRunning && session.runCount == 2 && sim->Running()) sim->Vanish();
+            };
+        }
+        ASSERT_TRUE(Run(false, 20000));
+        panel->onDelay = nullptr;
+        EXPECT_EQ(session.runState, kRunPaused);
+        EXPECT_TRUE(Told("Err! comport connection lost!"));
+        EXPECT_FALSE(rizodu->Active()); // shown as not connected
+        EXPECT_FALSE(link->portOpen());
+        EXPECT_EQ(panel->connection, ConnectionKind::None);
+        EXPECT_LT(session.runCount, 6);
+
+        PlugInAnother();
+        ASSERT_TRUE(Run(true, 30000));
+        EXPECT_EQ(session.runState, kRunIdle);
+        EXPECT_TRUE(rizodu->Active());
+        EXPECT_EQ(session.okCount, c.okAtEnd) << panel->debug.join('\n').toStdString();
+        EXPECT_EQ(session.errorCount, c.errorsAtEnd);
+        EXPECT_EQ(Received().filter(QRegularExpression("^G1 X6")).size(), 1);
+        TearDown();
+    }
 }

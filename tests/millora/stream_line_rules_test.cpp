@@ -60,3 +60,15 @@ TEST(StreamLineRules, SpindleStartAndAxisMoves) {
     EXPECT_TRUE(MovesAnAxis("G1 A10"));
     EXPECT_FALSE(MovesAnAxis("M5"));
 }
+
+TEST(StreamLineRules, RasterLinesCarryNoStatusQueryAndWaitsOfDwellsAndProbes) {
+    EXPECT_FALSE(MovesAnAxis("$BH0AAAB"));
+    EXPECT_FALSE(MovesAnAxis("(X marks the spot)"));
+    EXPECT_EQ(DwellMsOf("G4 P2.5"), 2500);
+    EXPECT_EQ(DwellMsOf("g04 p3"), 3000);
+    EXPECT_EQ(DwellMsOf("G40 P3"), 0);
+    EXPECT_EQ(DwellMsOf("G1 X4 P3"), 0);
+    EXPECT_TRUE(IsProbeLine("G38.2 Z-1 F5"));
+    EXPECT_TRUE(IsProbeLine("$B[P"));
+    EXPECT_FALSE(IsProbeLine("G1 X38"));
+}

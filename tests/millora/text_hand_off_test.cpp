@@ -3,17 +3,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace millora;
 
@@ -150,4 +154,40 @@ TEST_F(HandOff, ProcessOfAnotherUserCannotReachTheEndpoint) {
     EXPECT_NE(WEXITSTATUS(status), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(received, 0);
+}
+
+TEST_F(HandOff, PeersAreBoundedInNumberAndTime) {
+    TextHandOffServer server(kControlPanelClass, dir.path());
+    ASSERT_TRUE(server.listen());
+    server.setPeerLimits(3, 300);
+    int received = 0, refused = 0;
+    QObject::connect(&server, &TextHandOffServer::textReceived, [&] { ++received; });
+    QObject::connect(&server, &TextHandOffServer::peerRefused, [&] { ++refused; });
+
+    // Peers that announce the biggest frame and never send it.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 6; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(server.socketPath());
+        ASSERT_TRUE(socket->waitForConnected(2000));
+        char header[8] = {0x7f, 4, 0, 0, 0, char(0x80), 0, 0}; // 32768 units
+        socket->write(header, sizeof header);
+        socket->flush();
+        idle.push_back(std::move(socket));
+    }
+    const auto serveUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    // Beyond the limit: refused at once; the slow ones dropped in time.
+    EXPECT_TRUE(serveUntil([&] { return refused >= 3; }));
+    EXPECT_LE(server.peersServed(), 3);
+    EXPECT_TRUE(serveUntil([&] { return server.peersServed() == 0 && refused == 6; })) << refused;
+
+    // A proper peer is served again.
+    EXPECT_TRUE(SendFromPeer(kControlPanelClass, kOpenFileTextMessage, " /tmp/a.tap"));
+    EXPECT_EQ(received, 1);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -72,6 +73,7 @@ void TPtySimulator::Run() {
         std::string Bytes;
     };
     std::deque<Due> queue;
+    std::optional<clock::time_point> answeredAt;
 
     while (!fStop && !fVanish) {
         int timeout = 5;
@@ -117,6 +119,21 @@ void TPtySimulator::Run() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             else
                 break;
+        }
+        // Gone a moment after the last answer went out, so the client has
+        // read it and the next write is the first to fail.
+        bool vanishDue = false;
+        if (queue.empty()) {
+            std::lock_guard<std::mutex> lock(fMutex);
+            vanishDue = fController.VanishWhenAnswered();
+        }
+        if (!vanishDue) {
+            answeredAt.reset();
+        } else if (!answeredAt) {
+            answeredAt = clock::now();
+        } else if (clock::now() - *answeredAt > std::chrono::milliseconds(200)) {
+            fVanish = true;
+            break;
         }
     }
     if (fVanish || fController.Vanished()) {

@@ -1,5 +1,6 @@
 #include "SimController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,11 @@ void TSimController::HandleLine(const std::string& raw, std::vector<TSimReply>& 
         return;
     }
     if (fOpt.SilentAfter >= 0 && fLines > fOpt.SilentAfter) return;
+    if (fOpt.VanishBetween >= 0 && fLines >= fOpt.VanishBetween) fVanishWhenAnswered = true;
+    if (fOpt.BabbleAfter >= 0 && fLines == fOpt.BabbleAfter + 1) {
+        out.push_back({0, std::string(std::size_t(std::max(0, fOpt.BabbleBytes)), 'A')});
+        return;
+    }
     if ((fOpt.ErrorEvery > 0 && fLines % fOpt.ErrorEvery == 0) ||
         (!fOpt.ErrorOn.empty() && Upper(line).find(Upper(fOpt.ErrorOn)) != std::string::npos)) {
         out.push_back({0, "error:20\r\n"});

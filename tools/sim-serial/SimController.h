@@ -8,11 +8,14 @@
 #include <vector>
 
 struct TSimOptions {
-    int ErrorEvery = 0;   // every Nth command line is answered "error:20"
-    std::string ErrorOn;  // command lines holding this text are answered "error:20"
-    int GarbageEvery = 0; // every Nth command line is answered with noise
-    int SilentAfter = -1; // lines after which nothing is answered any more
-    int VanishAfter = -1; // lines after which the port disappears
+    int ErrorEvery = 0;     // every Nth command line is answered "error:20"
+    std::string ErrorOn;    // command lines holding this text are answered "error:20"
+    int GarbageEvery = 0;   // every Nth command line is answered with noise
+    int SilentAfter = -1;   // lines after which nothing is answered any more
+    int VanishAfter = -1;   // the port disappears when the next line arrives, unanswered
+    int VanishBetween = -1; // the port disappears once this line is answered
+    int BabbleAfter = -1;   // the next line is answered with BabbleBytes without a line end
+    int BabbleBytes = 1 << 20;
     bool ProbeNeverEnds = false;
     bool TouchplateOpen = false;
     bool NoLcd = false;    // no pendant: LCD queries get only "ok"
@@ -36,6 +39,10 @@ public:
     std::vector<TSimReply> Feed(const std::string& bytes);
 
     bool Vanished() const { return fVanished; }
+    // Set when the port is to disappear once the queued replies are out.
+    bool VanishWhenAnswered() const { return fVanishWhenAnswered; }
+    // The fault switches; tests change them mid-job (under WithController).
+    TSimOptions& Options() { return fOpt; }
     const std::string& Received() const { return fReceived; }
     double Position(int axis) const { return fPos[axis]; }
     void SetPosition(int axis, double inches) { fPos[axis] = inches; }
@@ -59,4 +66,5 @@ protected:
     int fBusy = 0;
     int fLines = 0; // command lines (not empty ones)
     bool fVanished = false;
+    bool fVanishWhenAnswered = false;
 };

@@ -20,6 +20,9 @@ void Usage() {
                          "  --garbage-every N   answer every Nth command with noise\n"
                          "  --silent-after N    stop answering after N commands\n"
                          "  --vanish-after N    make the port disappear at command N+1\n"
+                         "  --vanish-between N  make the port disappear once command N is answered\n"
+                         "  --babble-after N    answer command N+1 with a long text without line end\n"
+                         "  --babble-bytes N    length of that text (default 1048576)\n"
                          "  --busy-polls N      status reports that show motion after a move\n"
                          "  --probe-never-ends  the probe reports no end\n"
                          "  --touchplate-open   the touch-plate circuit is open\n"
@@ -53,6 +56,12 @@ int main(int argc, char** argv) {
             ok = IntArg(i, argc, argv, options.SilentAfter);
         else if (a == "--vanish-after")
             ok = IntArg(i, argc, argv, options.VanishAfter);
+        else if (a == "--vanish-between")
+            ok = IntArg(i, argc, argv, options.VanishBetween);
+        else if (a == "--babble-after")
+            ok = IntArg(i, argc, argv, options.BabbleAfter);
+        else if (a == "--babble-bytes")
+            ok = IntArg(i, argc, argv, options.BabbleBytes);
         else if (a == "--busy-polls")
             ok = IntArg(i, argc, argv, options.BusyPolls);
         else if (a == "--probe-never-ends")

@@ -9,6 +9,7 @@
 #include "common/ui/MessageForms.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -16,7 +17,7 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
-    const QString text = millora::JoinCommandLineArguments(arguments);
+    const QString text = millora::HandOffCommandLine(arguments, QDir::currentPath());
     if (!text.isEmpty()) {
         millora::HandOffOptions options;
         options.delay = [](unsigned ms) { Delay(ms); };

@@ -1,10 +1,8 @@
 #include "control_panel_window.h"
 
-#include "common/core/ScanToStl.h"
-#include "import_image_window.h"
-
 #include "command_line.h"
 #include "import_image_window.h"
+#include "progress_placement.h"
 
 #include "common/core/Delay.h"
 #include "common/core/ScanToStl.h"
@@ -26,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextStream>
@@ -373,7 +372,8 @@ void TControlPanel::ScanfileSTL1Click(const QString& chosen) {
 
 void TControlPanel::WMOpenFileText(const QString& text) {
     ParamFileToLoad_ = text.trimmed();
-    if (!session_.runModeOn && !session_.runPaused && QFileInfo(ParamFileToLoad_).isFile())
+    // A name that is no file is reported by the load itself.
+    if (!session_.runModeOn && !session_.runPaused && !ParamFileToLoad_.isEmpty())
         LoadGCodeFile(ParamFileToLoad_);
 }
 
@@ -519,6 +519,19 @@ void TControlPanel::highlightLine(int line) {
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     GCodeSynEdit_->setTextCursor(cursor);
     GCodeSynEdit_->centerCursor();
+    placeProgressOffCurrentLine();
+}
+
+void TControlPanel::placeProgressOffCurrentLine() {
+    if (!waitingForm_ || !waitingForm_->isVisible()) return;
+    const QRect cursor = GCodeSynEdit_->cursorRect();
+    QWidget* viewport = GCodeSynEdit_->viewport();
+    const QRect line(viewport->mapToGlobal(QPoint(0, cursor.top())),
+                     QSize(viewport->width(), cursor.height()));
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    const QRect frame = waitingForm_->frameGeometry();
+    const QRect placed = PlaceOffLine(frame, line, area);
+    if (placed != frame) waitingForm_->move(placed.topLeft());
 }
 
 int TControlPanel::editorLineCount() const {
@@ -530,10 +543,14 @@ bool TControlPanel::crosshairMoves() const {
     return crosshairMoves_->isChecked();
 }
 
-void TControlPanel::progressStart(int maximum, int position) {
+void TControlPanel::progressStart(int maximum, int position, qint64 elapsedMs) {
     waitingForm_->ProgressBar1->setMaximum(std::max(1, maximum));
     waitingForm_->show();
     waitingForm_->ProgressBar1->setValue(position);
+    // A continued run counts on from the time it already ran.
+    waitingForm_->dt1 = QDateTime::currentDateTime().addMSecs(-std::max<qint64>(0, elapsedMs));
+    waitingForm_->UpdateTexts(waitingForm_->dt1.secsTo(QDateTime::currentDateTime()));
+    placeProgressOffCurrentLine();
 }
 
 void TControlPanel::progressSet(int position) {

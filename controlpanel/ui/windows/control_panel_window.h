@@ -102,7 +102,8 @@ private:
     int editorLineCount() const override;
     bool crosshairMoves() const override;
     bool aAxisShown() const override { return false; }
-    void progressStart(int maximum, int position) override;
+    void progressStart(int maximum, int position, qint64 elapsedMs) override;
+    void placeProgressOffCurrentLine();
     void progressSet(int position) override;
     void progressClose() override;
 
