@@ -136,6 +136,7 @@ void TPreferencesObject::LoadHotKeysDefault() {
 }
 
 void TPreferencesObject::LoadHotKeysInfo() {
+    if (files_.hotKeys.empty()) return LoadHotKeysDefault(); // no data folder: defaults only
     std::error_code ec;
     if (std::filesystem::exists(files_.hotKeys, ec)) {
         std::ifstream in(files_.hotKeys, std::ios::binary);
@@ -159,6 +160,7 @@ void TPreferencesObject::LoadHotKeysInfo() {
 }
 
 void TPreferencesObject::SaveHotKeysInfo() {
+    if (files_.hotKeys.empty()) throw EFileWriteError("No folder for the hot-key file");
     WriteFileReplacing(files_.hotKeys, EncodeHotKeys(HotKeysInfo));
 }
 
@@ -230,6 +232,7 @@ void TPreferencesObject::readFile(platform::IniFile& ini) const {
 }
 
 void TPreferencesObject::writeFile(const platform::IniFile& ini) const {
+    if (files_.preferences.empty()) throw EFileWriteError("No folder for the preferences file");
     WriteFileReplacing(files_.preferences, ini.text());
 }
 
@@ -268,7 +271,7 @@ void TPreferencesObject::writeFirstStartDefaults(platform::IniFile& ini) const {
 void TPreferencesObject::Load() {
     platform::IniFile ini;
     std::error_code ec;
-    const bool existed = std::filesystem::exists(files_.preferences, ec);
+    const bool existed = files_.preferences.empty() || std::filesystem::exists(files_.preferences, ec);
     bool changed = false;
     if (existed) {
         readFile(ini);

@@ -19,7 +19,8 @@ namespace platform {
 class IniFile;
 }
 
-// Where the store keeps its files and whom it tells about problems.
+// Where the store keeps its files; empty paths (no data folder) keep the
+// settings in memory only.
 struct PreferencesFiles {
     std::filesystem::path preferences; // "CPPref.ini"
     std::filesystem::path hotKeys;     // "HotKeys.qzv"
