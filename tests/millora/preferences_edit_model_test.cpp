@@ -2,6 +2,7 @@
 // switching of the length edits, saving with refusals and reprocess marks,
 // and the stored virtual readings.
 
+#include "hot_key_codes.h"
 #include "preferences_edit_model.h"
 
 #include "../common/QStringPrinter.h"
@@ -243,6 +244,29 @@ TEST_F(VirtualReadingsFile, DamagedFilesAreDeleted) {
     r = LoadVirtualReadings(noEquals, qzv_, false); // missing: nothing
     EXPECT_FALSE(r.fileDeleted);
     EXPECT_TRUE(r.points.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(HotKeyCodes, StoredShortcutsMapToKeysAndBack) {
+    const std::pair<std::int32_t, QKeyCombination> cases[] = {
+        {39, QKeyCombination(Qt::Key_Right)},
+        {16460, QKeyCombination(Qt::ControlModifier, Qt::Key_L)},
+        {107, QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus)},
+        {109, QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus)},
+        {12, QKeyCombination(Qt::Key_Clear)},
+        {0x2000 + 0x8000 + 113, QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_F2)},
+        {101, QKeyCombination(Qt::KeypadModifier, Qt::Key_5)},
+        {'7', QKeyCombination(Qt::Key_7)},
+    };
+    for (const auto& [shortcut, keys] : cases) {
+        EXPECT_EQ(KeyCombinationOfShortcut(shortcut), keys) << shortcut;
+        EXPECT_EQ(ShortcutOfKeyCombination(keys), shortcut) << shortcut;
+    }
+    EXPECT_EQ(KeyCombinationOfShortcut(0).key(), Qt::Key_unknown);
+    EXPECT_EQ(ShortcutOfKeyCombination(QKeyCombination(Qt::Key_Eacute)), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +61,6 @@ TEST(PreferencesWindow, OpensFromThePanelSwitchesUnitsAndSaves) {
     setup.dialogs = &dialogs;
     setup.handOffFolder = home.path();
     TControlPanel window(setup);
-    Screenshot(&window, "panel.png");
 
     const fs::path startup =
         fs::path(home.path().toStdString()) / "Documents" / "DIZ by Kavrel" / "Millora CP" / "Startup";
@@ -88,6 +88,10 @@ TEST(PreferencesWindow, OpensFromThePanelSwitchesUnitsAndSaves) {
         EXPECT_EQ(form->lengthEdit(LengthEdit::GridLineSpacing)->text(), "25.4");
         EXPECT_EQ(form->lengthEdit(LengthEdit::SafeHeightUp)->text(), "9.525");
         Screenshot(form, "preferences.png");
+        form->pages()->setCurrentIndex(1);
+        Screenshot(form, "hotkeys.png");
+        form->pages()->setCurrentIndex(2);
+        Screenshot(form, "virtual.png");
         checked = true;
         form->btnOkClick();
     });
@@ -100,6 +104,12 @@ TEST(PreferencesWindow, OpensFromThePanelSwitchesUnitsAndSaves) {
     EXPECT_EQ(ini.readString("Values", "DefaultUnit", ""), "1");
     EXPECT_EQ(ini.readString("Values", "GridLineSpacing", ""), "25.4");
     EXPECT_TRUE(ShowsLabel(window, "MILLIMETERS"));
+    QFile job(home.path() + "/job.tap");
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+    job.write("(outline)\nN10 G21 G90\nG0 Z5 M3 S12000\nG1 X-1.5 Y2 F300\nM30\n");
+    job.close();
+    window.LoadGCodeFile(job.fileName());
+    Screenshot(&window, "panel.png");
 
     // Closed without a button: the question decides, and No saves nothing.
     dialogs.Shown.clear();
