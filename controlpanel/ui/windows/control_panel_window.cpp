@@ -2,11 +2,13 @@
 
 #include "command_line.h"
 #include "import_image_window.h"
+#include "preferences_window.h"
 #include "progress_placement.h"
 
 #include "common/core/Delay.h"
 #include "common/core/ScanToStl.h"
 #include "common/core/files_unit.h"
+#include "common/ui/GCodeHighlighter.h"
 #include "common/ui/WaitingForm.h"
 
 #include <QAction>
@@ -55,13 +57,17 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     setObjectName(QStringLiteral("TControlPanel"));
     setWindowTitle(QStringLiteral("DIZ Control Panel"));
 
-    // Data folders first: the lists below live there.
+    // Data folders first: the lists and the settings below live there.
+    PreferencesFiles preferenceFiles;
+    std::filesystem::path startupFolder;
     try {
         common::FilesUnit files(common::InstallationFolderUnit(common::readShellFolders()),
                                 common::Product::ControlPanel);
         dataFolder_ = QString::fromStdString(files.EnsureDataFolders().string());
         favoritesFile_ = QString::fromStdString(files.GetFavoritesFileName(0).string());
         recentFilesFile_ = QString::fromStdString(files.GetRecentFilesFileName(0).string());
+        startupFolder = files.GetStartupFolder(0, false);
+        preferenceFiles = {files.GetPreferencesFileName(0, false), files.GetHotKeysFileName(0, false)};
     } catch (const std::exception& e) {
         debugList_ << QStringLiteral("EnsureDataFolders : ") + QString::fromLocal8Bit(e.what());
     }
@@ -76,6 +82,7 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
 
     buildWidgets();
     buildMenus();
+    createPreferences(preferenceFiles, startupFolder);
     // Wide enough for the four status panels to show their run texts whole.
     resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
 
@@ -140,6 +147,8 @@ void TControlPanel::buildWidgets() {
     softReset->setToolTip(QStringLiteral("Resets EStop Pin"));
     softReset->hide();
     button(QStringLiteral("Edit GCode"), Control::EditGCode, side);
+    auto* btnPreferences = button(QStringLiteral("Preferences"), Control::Preferences, side);
+    connect(btnPreferences, &QPushButton::clicked, this, &TControlPanel::PreferencesActExecute);
     btn3DViewer_ = button(QStringLiteral("3D Viewer"), Control::Viewer3D, side);
 
     connect(btnConnect_, &QPushButton::clicked, this, &TControlPanel::btnConnectClick);
@@ -269,12 +278,50 @@ void TControlPanel::buildMenus() {
     connect(file->addAction(QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    QAction* preferences = options->addAction(QStringLiteral("Preferences"));
+    connect(preferences, &QAction::triggered, this, &TControlPanel::PreferencesActExecute);
+    controlActions_[Control::Preferences] = preferences;
     crosshairMoves_ = options->addAction(QStringLiteral("Crosshair Moves"));
     crosshairMoves_->setCheckable(true);
     crosshairMoves_->setVisible(false);
     QAction* debugList = options->addAction(QStringLiteral("Debug List"));
     connect(debugList, &QAction::triggered, this,
             [this] { debugPanel_->setVisible(!debugPanel_->isVisible()); });
+}
+
+void TControlPanel::createPreferences(const PreferencesFiles& files,
+                                      const std::filesystem::path& startupFolder) {
+    preferences_ = std::make_unique<TPreferencesObject>(files, &qzv_, &dialogs_,
+                                                        [this](const QString& line) { addDebug(line); });
+    qzv_.UnitSize = preferences_->DefaultUnit;
+
+    PreferencesWindowHooks hooks;
+    hooks.currentPositionText = [this] { return qzv_.FormatXyz(connection_->position(), true); };
+    hooks.resetDisplayPosition = [this] { resetCPPosition(); };
+    preferencesForm_ = new TPreferencesForm(*preferences_, qzv_, dialogs_, startupFolder, hooks, this);
+
+    // The editor's colours; BGR numbers as the settings keep colours.
+    SynGCodeSyn1_ = new TSynGCodeSyn(GCodeSynEdit_->document());
+    SynGCodeSyn1_->AxisAttri.foreground = ColorFromBgr(0xFF0000);
+    SynGCodeSyn1_->LineNoAttri.foreground = ColorFromBgr(0x0000FF);
+    SynGCodeSyn1_->CommentAttri.foreground = ColorFromBgr(0xFF00FF);
+    SynGCodeSyn1_->GCodeAttri.foreground = ColorFromBgr(0x008000);
+    SynGCodeSyn1_->MCodeAttri.foreground = ColorFromBgr(0xC0C0C0);
+    SynGCodeSyn1_->setDocument(GCodeSynEdit_->document());
+}
+
+void TControlPanel::PreferencesActExecute() {
+    preferencesForm_->exec();
+    if (preferences_->DefaultUnit == UsInches || preferences_->DefaultUnit == EuMillimeter)
+        qzv_.UnitSize = preferences_->DefaultUnit;
+    connection_->showUnits();
+}
+
+void TControlPanel::resetCPPosition() {
+    preferences_->resetPosition();
+    setWindowState(Qt::WindowNoState);
+    setGeometry(preferences_->MainFormLeft, preferences_->MainFormTop, preferences_->MainFormWidth,
+                preferences_->MainFormHeight);
 }
 
 void TControlPanel::rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites) {

@@ -9,6 +9,7 @@
 #include "text_hand_off.h"
 
 #include "common/core/MessageDialogs.h"
+#include "controlpanel/machine/PreferencesObject.h"
 #include "controlpanel/machine/QZV.h"
 #include "controlpanel/machine/Rizodu.h"
 
@@ -25,8 +26,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QDockWidget;
 class TWaitingForm;
+class TSynGCodeSyn;
 
 namespace millora {
+
+class TPreferencesForm;
 
 // What the main window is built with; tests put a scripted dialog set and a
 // shortened run timing here.
@@ -66,6 +70,11 @@ public:
     QAction* crosshairMovesAction() const { return crosshairMoves_; }
     SerialRunController& runner() { return *runner_; }
     bool serialConnected() const { return serialLink_->active(); }
+    TPreferencesObject& Preferences() { return *preferences_; }
+    TPreferencesForm* preferencesForm() const { return preferencesForm_; }
+    TSynGCodeSyn* gcodeHighlighter() const { return SynGCodeSyn1_; }
+    // Shows the preferences window and takes over the unit chosen there.
+    void PreferencesActExecute();
 
 signals:
     // The run loop returned (job ended, paused or stopped).
@@ -83,6 +92,8 @@ private:
     void WMOpenFileText(const QString& text);
     void rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites);
     void fileItemClick(const QString& path, bool favourite);
+    void createPreferences(const PreferencesFiles& files, const std::filesystem::path& startupFolder);
+    void resetCPPosition();
 
     // PanelView
     void delay(unsigned milliseconds) override;
@@ -145,6 +156,9 @@ private:
     QDockWidget* debugPanel_ = nullptr;
     TWaitingForm* waitingForm_ = nullptr;
     QAction* crosshairMoves_ = nullptr;
+    std::unique_ptr<TPreferencesObject> preferences_;
+    TPreferencesForm* preferencesForm_ = nullptr;
+    TSynGCodeSyn* SynGCodeSyn1_ = nullptr;
     QMenu* favoritesMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
 };
