@@ -4,6 +4,7 @@
 
 #include "lx/gcode/block_writer.h"
 #include "lx/lx.h"
+#include "lx/ordering/travel_route.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,13 @@ public:
 
     void region(const TVQRegion& r) {
         if (r.Entities.empty()) return;
+        if (r.Approach == travel::kRouteApproach) {
+            // A travel kept inside the part: moved along, not printed.
+            if (!fStarted || r.Depth != fZ) return;
+            for (const TVQEntity& e : r.Entities)
+                rapid(e.X2, e.Y2, fZ);
+            return;
+        }
         const int32_t axis = axisValue(r.Tool);
         const double x0 = r.Entities.front().X, y0 = r.Entities.front().Y;
         const double travel = std::hypot(x0 - fX, y0 - fY);

@@ -2,6 +2,7 @@
 // and turning them into posting regions in user units.
 
 #include "lx/lx.h"
+#include "lx/ordering/travel_route.h"
 
 #include <algorithm>
 
@@ -18,23 +19,165 @@ size_t layerCount(const TVQModelOutput& out) {
                      out.GSupportPillarI.size(), out.GBridgesI.size()});
 }
 
-void appendLayer(TVQRegionArrayInt& to, const TVQSuperRegionArrayInt& layers, size_t i) {
-    if (i < layers.size()) append(to, layers[i]);
+// Where the head is while the tool regions are put in order.
+struct Head {
+    bool known = false;
+    int64_t x = 0, y = 0;
+};
+
+double distance2(int64_t ax, int64_t ay, const Head& h) {
+    const double dx = double(ax - h.x), dy = double(ay - h.y);
+    return dx * dx + dy * dy;
 }
 
-// Walls, bridges and fill of a layer part by part (by their Island tag, in
-// the order of the walls), so the head finishes a part before moving on.
-void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionArrayInt*>& kinds, size_t i) {
+TIntPoint startOf(const TVQRegionInt& r) {
+    return {r.Entities.front().X, r.Entities.front().Y, 0};
+}
+
+TIntPoint endOf(const TVQRegionInt& r) {
+    if (!r.Open) return startOf(r);
+    return {r.Entities.back().X2, r.Entities.back().Y2, 0};
+}
+
+// The nearest a closed region can be started from h, or the nearer end of
+// an open one.
+double reach2(const TVQRegionInt& r, const Head& h) {
+    if (!h.known) return 0;
+    if (r.Open) {
+        const TIntPoint a = startOf(r), b = endOf(r);
+        return std::min(distance2(a.X, a.Y, h), distance2(b.X, b.Y, h));
+    }
+    double best = -1;
+    for (const TVQEntityInt& e : r.Entities) {
+        const double d = distance2(e.X, e.Y, h);
+        if (best < 0 || d < best) best = d;
+    }
+    return best;
+}
+
+// A closed region starts at its point nearest the head.
+void startNearest(TVQRegionInt& r, const Head& h) {
+    if (!h.known || r.Open || r.Entities.empty()) return;
+    size_t best = 0;
+    double bestD = distance2(r.Entities[0].X, r.Entities[0].Y, h);
+    for (size_t e = 1; e < r.Entities.size(); ++e) {
+        const double d = distance2(r.Entities[e].X, r.Entities[e].Y, h);
+        if (d < bestD) {
+            bestD = d;
+            best = e;
+        }
+    }
+    std::rotate(r.Entities.begin(), r.Entities.begin() + long(best), r.Entities.end());
+}
+
+bool allLines(const TVQRegionInt& r) {
+    return std::all_of(r.Entities.begin(), r.Entities.end(),
+                       [](const TVQEntityInt& e) { return e.isLine(); });
+}
+
+void reverseOpen(TVQRegionInt& r) {
+    std::reverse(r.Entities.begin(), r.Entities.end());
+    for (TVQEntityInt& e : r.Entities) {
+        std::swap(e.X, e.X2);
+        std::swap(e.Y, e.Y2);
+    }
+}
+
+// A run of open regions chained end to end (fill, support lines) is taken
+// from whichever end lies nearer the head; closed ones start nearest it.
+void appendRun(TVQRegionArrayInt& to, std::vector<const TVQRegionInt*> run, Head& h) {
+    std::erase_if(run, [](const TVQRegionInt* r) { return r->Entities.empty(); });
+    if (run.empty()) return;
+    bool flip = false;
+    if (h.known && run.front()->Open && run.back()->Open &&
+        std::all_of(run.begin(), run.end(), [](const TVQRegionInt* r) { return r->Open && allLines(*r); })) {
+        const TIntPoint a = startOf(*run.front()), b = endOf(*run.back());
+        flip = distance2(b.X, b.Y, h) < distance2(a.X, a.Y, h);
+    }
+    if (flip) std::reverse(run.begin(), run.end());
+    for (const TVQRegionInt* r : run) {
+        to.push_back(*r);
+        if (flip) reverseOpen(to.back());
+        startNearest(to.back(), h);
+        const TIntPoint end = endOf(to.back());
+        h = {true, end.X, end.Y};
+    }
+}
+
+void appendLayer(TVQRegionArrayInt& to, const TVQSuperRegionArrayInt& layers, size_t i, Head& h) {
+    if (i >= layers.size()) return;
+    std::vector<const TVQRegionInt*> closed, open;
+    for (const TVQRegionInt& r : layers[i])
+        (r.Open ? open : closed).push_back(&r);
+    appendRun(to, closed, h);
+    appendRun(to, open, h);
+}
+
+// Walls, bridges and fill of a layer part by part (by their Island tag), so
+// the head finishes a part before moving on, always to the nearest part
+// next. Inside a part, a travel that would cross a hole or a notch follows
+// the innermost wall instead.
+void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionArrayInt*>& kinds, size_t i,
+                 Head& h) {
     std::vector<int32_t> parts;
     for (const TVQSuperRegionArrayInt* kind : kinds)
         if (i < kind->size())
             for (const TVQRegionInt& r : (*kind)[i])
                 if (std::find(parts.begin(), parts.end(), r.Island) == parts.end()) parts.push_back(r.Island);
-    for (int32_t part : parts)
+    auto regionsOf = [&](const TVQSuperRegionArrayInt* kind, int32_t part) {
+        std::vector<const TVQRegionInt*> out;
+        if (i < kind->size())
+            for (const TVQRegionInt& r : (*kind)[i])
+                if (r.Island == part && !r.Entities.empty()) out.push_back(&r);
+        return out;
+    };
+    while (!parts.empty()) {
+        // The part whose first region the head reaches soonest.
+        size_t next = 0;
+        double best = -1;
+        for (size_t k = 0; k < parts.size(); ++k)
+            for (const TVQSuperRegionArrayInt* kind : kinds) {
+                const auto regions = regionsOf(kind, parts[k]);
+                if (regions.empty()) continue;
+                const double d = reach2(*regions.front(), h);
+                if (best < 0 || d < best) {
+                    best = d;
+                    next = k;
+                }
+                break;
+            }
+        const int32_t part = parts[next];
+        parts.erase(parts.begin() + long(next));
+
+        travel::Fence fence;
+        int32_t innermost = -1;
+        const auto walls = regionsOf(kinds.front(), part);
+        for (const TVQRegionInt* w : walls)
+            innermost = std::max(innermost, w->Pass);
+        for (const TVQRegionInt* w : walls)
+            if (w->Pass == innermost) fence.add(*w);
+
+        const size_t first = to.size();
         for (const TVQSuperRegionArrayInt* kind : kinds)
-            if (i < kind->size())
-                for (const TVQRegionInt& r : (*kind)[i])
-                    if (r.Island == part && !r.Entities.empty()) to.push_back(r);
+            appendRun(to, regionsOf(kind, part), h);
+        if (fence.empty()) continue;
+        TVQRegionArrayInt routed;
+        routed.reserve(to.size() - first);
+        for (size_t r = first; r < to.size(); ++r) {
+            if (!routed.empty()) {
+                const TIntPoint from = endOf(routed.back()), at = startOf(to[r]);
+                const TPath corners = fence.route(from, at);
+                if (!corners.empty()) {
+                    routed.push_back(travel::routeRegion(from, corners, at, to[r].Depth));
+                    routed.back().Island = part;
+                    routed.back().Tool = to[r].Tool;
+                }
+            }
+            routed.push_back(std::move(to[r]));
+        }
+        to.resize(first);
+        to.insert(to.end(), std::make_move_iterator(routed.begin()), std::make_move_iterator(routed.end()));
+    }
 }
 
 // Layer by layer across all models so that the head only ever rises:
@@ -50,12 +193,13 @@ void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFo
     for (const TVQModelOutput* out : outputs)
         layers = std::max(layers, layerCount(*out));
     bool brimDone = foundation.Brim.empty();
+    Head head;
     for (size_t i = 0; i < layers; ++i) {
         TVQRegionArrayInt layer;
         for (const TVQModelOutput* out : outputs) {
-            appendLayer(layer, out->GSupportPillarI, i);
-            appendLayer(layer, out->GSupportI, i);
-            appendParts(layer, {&out->GPerimetersI, &out->GBridgesI, &out->GFillI}, i);
+            appendLayer(layer, out->GSupportPillarI, i, head);
+            appendLayer(layer, out->GSupportI, i, head);
+            appendParts(layer, {&out->GPerimetersI, &out->GBridgesI, &out->GFillI}, i, head);
         }
         if (!brimDone && !layer.empty()) {
             append(toolRegs, foundation.Brim);
