@@ -25,6 +25,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,18 @@ void fitOnTable(print3d::Mesh& mesh, double size) {
     for (auto& p : mesh.positions)
         p = {float((p.x - lo.x) * k + 10), float((p.y - lo.y) * k + 10), float((p.z - lo.z) * k)};
 }
+
+// Notes when the pipeline's progress text moves on to another step, for
+// the time each step takes.
+struct TimingHost : slicer_fixtures::QuietHost {
+    using QuietHost::QuietHost;
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> steps;
+    void setProgressText(const std::string& text) override {
+        const std::string step = text.substr(0, text.find(':'));
+        if (steps.empty() || steps.back().first != step)
+            steps.emplace_back(step, std::chrono::steady_clock::now());
+    }
+};
 
 } // namespace
 
@@ -134,13 +148,17 @@ int main(int argc, char** argv) {
     lx::CreatePost(post);
     slicer_fixtures::loadBuiltinPost(post, "Kavrel3D", scratch / "Posts.Cfg");
 
-    slicer_fixtures::QuietHost host("bench");
+    TimingHost host("bench");
     print3d::TPrintPipeline pipeline(host, post);
     pipeline.setThreadCount(threads);
     const auto start = std::chrono::steady_clock::now();
     pipeline.DoPrintParts({part}, pars, output);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    host.steps.emplace_back("", std::chrono::steady_clock::now());
+    for (size_t k = 0; k + 1 < host.steps.size(); ++k)
+        std::printf("  %-32s %.3f s\n", host.steps[k].first.c_str(),
+                    std::chrono::duration<double>(host.steps[k + 1].second - host.steps[k].second).count());
     for (const auto& e : host.errors)
         std::fprintf(stderr, "%s\n", e.c_str());
     size_t layers = 0;

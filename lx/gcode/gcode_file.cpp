@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    void emit(size_t script, std::map<int32_t, double> values) {
+    void emit(size_t script, const gcode::BlockValues& values) {
         const std::string line = fWriter.block(script, values);
         if (!line.empty()) fOut << line << "\n";
     }

@@ -118,7 +118,7 @@ void appendLayer(TVQRegionArrayInt& to, const TVQSuperRegionArrayInt& layers, si
 // next. Inside a part, a travel that would cross a hole or a notch follows
 // the innermost wall instead.
 void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionArrayInt*>& kinds, size_t i,
-                 Head& h) {
+                 Head& h, double routeMinimum) {
     std::vector<int32_t> parts;
     for (const TVQSuperRegionArrayInt* kind : kinds)
         if (i < kind->size())
@@ -149,22 +149,36 @@ void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionAr
         const int32_t part = parts[next];
         parts.erase(parts.begin() + long(next));
 
-        travel::Fence fence;
-        int32_t innermost = -1;
-        const auto walls = regionsOf(kinds.front(), part);
-        for (const TVQRegionInt* w : walls)
-            innermost = std::max(innermost, w->Pass);
-        for (const TVQRegionInt* w : walls)
-            if (w->Pass == innermost) fence.add(*w);
-
         const size_t first = to.size();
         for (const TVQSuperRegionArrayInt* kind : kinds)
             appendRun(to, regionsOf(kind, part), h);
-        if (fence.empty()) continue;
+
+        // Hops between neighbouring lines cannot cross a hole worth going
+        // round; only longer travels are checked, against a fence made on
+        // the first such travel.
+        const auto walls = regionsOf(kinds.front(), part);
+        travel::Fence fence;
+        bool fenced = false;
+        auto needsFence = [&](const TIntPoint& a, const TIntPoint& b) {
+            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+            return dx * dx + dy * dy > routeMinimum * routeMinimum;
+        };
+        bool any = false;
+        for (size_t r = first + 1; r < to.size() && !any; ++r)
+            any = needsFence(endOf(to[r - 1]), startOf(to[r]));
+        if (walls.empty() || !any) continue;
         TVQRegionArrayInt routed;
-        routed.reserve(to.size() - first);
+        routed.reserve(to.size() - first + 4);
         for (size_t r = first; r < to.size(); ++r) {
-            if (!routed.empty()) {
+            if (!routed.empty() && needsFence(endOf(routed.back()), startOf(to[r]))) {
+                if (!fenced) {
+                    int32_t innermost = -1;
+                    for (const TVQRegionInt* w : walls)
+                        innermost = std::max(innermost, w->Pass);
+                    for (const TVQRegionInt* w : walls)
+                        if (w->Pass == innermost) fence.add(*w);
+                    fenced = true;
+                }
                 const TIntPoint from = endOf(routed.back()), at = startOf(to[r]);
                 const TPath corners = fence.route(from, at);
                 if (!corners.empty()) {
@@ -185,13 +199,21 @@ void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionAr
 // part; the brim
 // goes before the first layer that holds anything.
 void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFoundation& foundation,
-             TVQRegionArrayInt& toolRegs) {
+             TVQRegionArrayInt& toolRegs, const TVQLXParameters& pars) {
+    // Travels up to two line widths go straight.
+    const double routeMinimum = 2.0 * std::max(1, pars.StepOffsetI);
     toolRegs.clear();
     append(toolRegs, foundation.FoundBaseRegs);
     append(toolRegs, foundation.FoundMeshRegs);
-    size_t layers = 0;
-    for (const TVQModelOutput* out : outputs)
+    size_t layers = 0, regions = toolRegs.size() + foundation.Brim.size();
+    for (const TVQModelOutput* out : outputs) {
         layers = std::max(layers, layerCount(*out));
+        for (const auto* kind :
+             {&out->GPerimetersI, &out->GFillI, &out->GSupportI, &out->GSupportPillarI, &out->GBridgesI})
+            for (const TVQRegionArrayInt& layer : *kind)
+                regions += layer.size();
+    }
+    toolRegs.reserve(regions + regions / 16); // travel routes besides
     bool brimDone = foundation.Brim.empty();
     Head head;
     for (size_t i = 0; i < layers; ++i) {
@@ -199,7 +221,7 @@ void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFo
         for (const TVQModelOutput* out : outputs) {
             appendLayer(layer, out->GSupportPillarI, i, head);
             appendLayer(layer, out->GSupportI, i, head);
-            appendParts(layer, {&out->GPerimetersI, &out->GBridgesI, &out->GFillI}, i, head);
+            appendParts(layer, {&out->GPerimetersI, &out->GBridgesI, &out->GFillI}, i, head, routeMinimum);
         }
         if (!brimDone && !layer.empty()) {
             append(toolRegs, foundation.Brim);
@@ -214,16 +236,16 @@ void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFo
 } // namespace
 
 void LXIPostProcessPrint(TVQPrintOutput& output, TVQPrintFoundation& foundation, TVQRegionArrayInt& toolRegs,
-                         TVQLXParameters /*pars*/) {
+                         TVQLXParameters pars) {
     std::vector<const TVQModelOutput*> outputs;
     for (const TVQModelOutput& out : output)
         outputs.push_back(&out);
-    flatten(outputs, foundation, toolRegs);
+    flatten(outputs, foundation, toolRegs, pars);
 }
 
 void LXIPostProcessOneModel(TVQModelOutput& output, TVQPrintFoundation& foundation,
-                            TVQRegionArrayInt& toolRegs, TVQLXParameters /*pars*/) {
-    flatten({&output}, foundation, toolRegs);
+                            TVQRegionArrayInt& toolRegs, TVQLXParameters pars) {
+    flatten({&output}, foundation, toolRegs, pars);
 }
 
 void LXICopyRegionsToOutRegionsOffset(const TVQRegionArrayInt& toolRegs, TVQRegionArray& outRegs,
