@@ -80,11 +80,21 @@ void fitOnTable(print3d::Mesh& mesh, double size) {
 // the time each step takes.
 struct TimingHost : slicer_fixtures::QuietHost {
     using QuietHost::QuietHost;
-    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> steps;
+    struct Step {
+        std::string name;
+        std::chrono::steady_clock::time_point start;
+        double peakMb; // peak memory so far when the step started
+    };
+    std::vector<Step> steps;
     void setProgressText(const std::string& text) override {
         const std::string step = text.substr(0, text.find(':'));
-        if (steps.empty() || steps.back().first != step)
-            steps.emplace_back(step, std::chrono::steady_clock::now());
+        if (steps.empty() || steps.back().name != step)
+            steps.push_back({step, std::chrono::steady_clock::now(), peakMegabytes()});
+    }
+    static double peakMegabytes() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024.0;
     }
 };
 
@@ -155,10 +165,11 @@ int main(int argc, char** argv) {
     pipeline.DoPrintParts({part}, pars, output);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    host.steps.emplace_back("", std::chrono::steady_clock::now());
+    host.steps.push_back({"", std::chrono::steady_clock::now(), TimingHost::peakMegabytes()});
     for (size_t k = 0; k + 1 < host.steps.size(); ++k)
-        std::printf("  %-32s %.3f s\n", host.steps[k].first.c_str(),
-                    std::chrono::duration<double>(host.steps[k + 1].second - host.steps[k].second).count());
+        std::printf("  %-32s %.3f s, peak memory after it %.0f MB\n", host.steps[k].name.c_str(),
+                    std::chrono::duration<double>(host.steps[k + 1].start - host.steps[k].start).count(),
+                    host.steps[k + 1].peakMb);
     for (const auto& e : host.errors)
         std::fprintf(stderr, "%s\n", e.c_str());
     size_t layers = 0;

@@ -5,6 +5,7 @@
 #include "lx/ordering/travel_route.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace lx {
 namespace {
@@ -251,41 +252,54 @@ void LXIPostProcessOneModel(TVQModelOutput& output, TVQPrintFoundation& foundati
 void LXICopyRegionsToOutRegionsOffset(const TVQRegionArrayInt& toolRegs, TVQRegionArray& outRegs,
                                       TVQLXParameters pars) {
     const double k = pars.RasterDPI > 0 ? 1.0 / pars.RasterDPI : 1.0;
-    outRegs.reserve(outRegs.size() + toolRegs.size());
-    for (const TVQRegionInt& r : toolRegs) {
-        double ox = 0, oy = 0;
-        if (r.Tool >= 0 && static_cast<size_t>(r.Tool) < pars.Heads.size()) {
-            ox = pars.Heads[static_cast<size_t>(r.Tool)].XOffset;
-            oy = pars.Heads[static_cast<size_t>(r.Tool)].YOffset;
+    const size_t base = outRegs.size();
+    outRegs.resize(base + toolRegs.size());
+    auto convert = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const TVQRegionInt& r = toolRegs[i];
+            double ox = 0, oy = 0;
+            if (r.Tool >= 0 && static_cast<size_t>(r.Tool) < pars.Heads.size()) {
+                ox = pars.Heads[static_cast<size_t>(r.Tool)].XOffset;
+                oy = pars.Heads[static_cast<size_t>(r.Tool)].YOffset;
+            }
+            TVQRegion& out = outRegs[base + i];
+            out.Parent = r.Parent;
+            out.Direction = r.Direction;
+            out.Box = {r.Box.xmin * k + ox, r.Box.ymin * k + oy, r.Box.ymax * k + oy, r.Box.xmax * k + ox};
+            out.Feed = r.Feed;
+            out.VolumeRatio = r.VolumeRatio;
+            out.Tool = r.Tool;
+            out.Depth = r.Depth * k;
+            out.Open = r.Open;
+            out.Island = r.Island;
+            out.Selected = r.Selected;
+            out.Up = r.Up;
+            out.Approach = r.Approach;
+            out.Pass = r.Pass;
+            out.Entities.resize(r.Entities.size());
+            for (size_t n = 0; n < r.Entities.size(); ++n) {
+                const TVQEntityInt& e = r.Entities[n];
+                TVQEntity& q = out.Entities[n];
+                q.X = e.X * k + ox;
+                q.Y = e.Y * k + oy;
+                q.X2 = e.X2 * k + ox;
+                q.Y2 = e.Y2 * k + oy;
+                q.Rad = e.Rad * k;
+                q.Box = {e.Box.xmin * k + ox, e.Box.ymin * k + oy, e.Box.ymax * k + oy, e.Box.xmax * k + ox};
+                q.Island = e.Island;
+            }
         }
-        TVQRegion out;
-        out.Parent = r.Parent;
-        out.Direction = r.Direction;
-        out.Box = {r.Box.xmin * k + ox, r.Box.ymin * k + oy, r.Box.ymax * k + oy, r.Box.xmax * k + ox};
-        out.Feed = r.Feed;
-        out.VolumeRatio = r.VolumeRatio;
-        out.Tool = r.Tool;
-        out.Depth = r.Depth * k;
-        out.Open = r.Open;
-        out.Island = r.Island;
-        out.Selected = r.Selected;
-        out.Up = r.Up;
-        out.Approach = r.Approach;
-        out.Pass = r.Pass;
-        out.Entities.reserve(r.Entities.size());
-        for (const TVQEntityInt& e : r.Entities) {
-            TVQEntity q;
-            q.X = e.X * k + ox;
-            q.Y = e.Y * k + oy;
-            q.X2 = e.X2 * k + ox;
-            q.Y2 = e.Y2 * k + oy;
-            q.Rad = e.Rad * k;
-            q.Box = {e.Box.xmin * k + ox, e.Box.ymin * k + oy, e.Box.ymax * k + oy, e.Box.xmax * k + ox};
-            q.Island = e.Island;
-            out.Entities.push_back(q);
-        }
-        outRegs.push_back(std::move(out));
-    }
+    };
+    // Each region converts on its own: a large job is split over the cores.
+    const size_t count = toolRegs.size();
+    const size_t threads =
+        count < 4096 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(convert, count * t / threads, count * (t + 1) / threads);
+    convert(0, count / threads);
+    for (std::thread& t : pool)
+        t.join();
 }
 
 } // namespace lx
