@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -60,6 +61,10 @@ const Part kParts[] = {
     {"thin wall", [] { return boxMesh(10, 10, 0, 11, 30, 4); }, false},
     {"box", [] { return boxMesh(10, 10, 0, 20, 20, 2); }, true},
 };
+
+void PrintTo(const Part& part, std::ostream* os) {
+    *os << part.name;
+}
 
 UserValues printValues() {
     UserValues v;
