@@ -60,7 +60,9 @@ public:
         const int32_t axis = axisValue(r.Tool);
         const double x0 = r.Entities.front().X, y0 = r.Entities.front().Y;
         const double travel = std::hypot(x0 - fX, y0 - fY);
-        const bool retract = fStarted && travel > fPars.Retract.Distance && fPars.Retract.Retraction > 0;
+        const bool acrossAir = r.Approach == travel::kAcrossAirApproach && travel > 0;
+        const bool retract =
+            fStarted && (travel > fPars.Retract.Distance || acrossAir) && fPars.Retract.Retraction > 0;
         // Drawn back where printing stopped, before the head rises.
         if (retract) extrude(axis, fX, fY, -fPars.Retract.Retraction, r.Feed);
         if (!fStarted || r.Depth != fZ) {

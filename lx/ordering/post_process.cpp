@@ -86,7 +86,7 @@ void reverseOpen(TVQRegionInt& r) {
 
 // A run of open regions chained end to end (fill, support lines) is taken
 // from whichever end lies nearer the head; closed ones start nearest it.
-void appendRun(TVQRegionArrayInt& to, std::vector<const TVQRegionInt*> run, Head& h) {
+void appendRun(TVQRegionArrayInt& to, std::vector<const TVQRegionInt*> run, Head& h, bool markAir = true) {
     std::erase_if(run, [](const TVQRegionInt* r) { return r->Entities.empty(); });
     if (run.empty()) return;
     bool flip = false;
@@ -96,6 +96,8 @@ void appendRun(TVQRegionArrayInt& to, std::vector<const TVQRegionInt*> run, Head
         flip = distance2(b.X, b.Y, h) < distance2(a.X, a.Y, h);
     }
     if (flip) std::reverse(run.begin(), run.end());
+    const size_t first = to.size();
+    const bool reached = h.known;
     for (const TVQRegionInt* r : run) {
         to.push_back(*r);
         if (flip) reverseOpen(to.back());
@@ -103,6 +105,9 @@ void appendRun(TVQRegionArrayInt& to, std::vector<const TVQRegionInt*> run, Head
         const TIntPoint end = endOf(to.back());
         h = {true, end.X, end.Y};
     }
+    // A run is a part, a part's fill or a support: it is reached across
+    // open air unless it follows its own part's walls.
+    if (reached && markAir) to[first].Approach = travel::kAcrossAirApproach;
 }
 
 void appendLayer(TVQRegionArrayInt& to, const TVQSuperRegionArrayInt& layers, size_t i, Head& h) {
@@ -152,7 +157,7 @@ void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionAr
 
         const size_t first = to.size();
         for (const TVQSuperRegionArrayInt* kind : kinds)
-            appendRun(to, regionsOf(kind, part), h);
+            appendRun(to, regionsOf(kind, part), h, to.size() == first);
 
         // Hops between neighbouring lines cannot cross a hole worth going
         // round; only longer travels are checked, against a fence made on
@@ -181,7 +186,9 @@ void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionAr
                     fenced = true;
                 }
                 const TIntPoint from = endOf(routed.back()), at = startOf(to[r]);
-                const TPath corners = fence.route(from, at);
+                bool outside = false;
+                const TPath corners = fence.route(from, at, &outside);
+                if (outside) to[r].Approach = travel::kAcrossAirApproach;
                 if (!corners.empty()) {
                     routed.push_back(travel::routeRegion(from, corners, at, to[r].Depth));
                     routed.back().Island = part;

@@ -50,7 +50,8 @@ bool Fence::inside(double x, double y) const {
     return holding % 2 == 1;
 }
 
-TPath Fence::route(const TIntPoint& from, const TIntPoint& to) const {
+TPath Fence::route(const TIntPoint& from, const TIntPoint& to, bool* outside) const {
+    if (outside) *outside = false;
     const double px = double(from.X), py = double(from.Y);
     const double dx = double(to.X) - px, dy = double(to.Y) - py;
     const double travel = std::hypot(dx, dy);
@@ -106,7 +107,10 @@ TPath Fence::route(const TIntPoint& from, const TIntPoint& to) const {
             continue;
         }
         // Out between two walls of different rings: no way round here.
-        if (c1.ring != c2.ring) return {};
+        if (c1.ring != c2.ring) {
+            if (outside) *outside = true;
+            return {};
+        }
         const ClipperLib::Path& ring = fRings[c1.ring].points;
         const size_t n = ring.size();
         // Forward: points c1.edge + 1 .. c2.edge; backward: c1.edge .. c2.edge + 1.

@@ -14,6 +14,10 @@ namespace lx::travel {
 // Approach value of a region that is a travel route: the head moves along
 // it without printing.
 inline constexpr int32_t kRouteApproach = 1;
+// Approach value of a region the head reaches across open air (from
+// another part, or through a gap with no way round): the filament is drawn
+// back before that travel, however short.
+inline constexpr int32_t kAcrossAirApproach = 2;
 
 // The closed rings that bound the travel area of one part: its innermost
 // walls, the outer one and those around its holes.
@@ -25,8 +29,8 @@ public:
     // The corner points of a way from `from` to `to` that stays inside the
     // fence, ends excluded; empty when the straight line stays inside, or
     // when no way along the rings is found (the travel then crosses open
-    // air and is retracted).
-    TPath route(const TIntPoint& from, const TIntPoint& to) const;
+    // air and is retracted). outside, when given, tells which of the two.
+    TPath route(const TIntPoint& from, const TIntPoint& to, bool* outside = nullptr) const;
 
 private:
     struct Ring {

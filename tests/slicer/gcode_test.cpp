@@ -186,6 +186,35 @@ TEST(GCode, LongTravelsRetractAndProtract) {
     EXPECT_GT(rises, 0);
 }
 
+// Two parts 2 mm apart, closer than the retraction distance: every hop
+// from one to the other crosses open air and is retracted all the same.
+TEST(GCode, HopsBetweenPartsRetractHoweverShort) {
+    UserValues v;
+    v.retraction = v.protraction = 0.5;
+    print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 1);
+    append(m, boxMesh(22, 10, 0, 32, 20, 1));
+    ASSERT_GT(userPars(v).Retract.Distance, 2);
+    const Written w = writeJob(sliceMesh(m, userPars(v)), loadedPost(), "slicer_hops.tap");
+    double a = 0, x = 0;
+    bool retracted = false;
+    int hops = 0;
+    for (const std::string& line : w.lines) {
+        const Block b = parseBlock(line);
+        if (!b.words.count('X')) continue;
+        const double nx = b.words.at('X');
+        if (!b.g.empty() && b.g.front() == 0 && a > 0 && (x < 21) != (nx < 21)) {
+            ++hops;
+            EXPECT_TRUE(retracted) << line;
+        }
+        if (b.words.count('A')) {
+            retracted = b.words.at('A') < a;
+            a = b.words.at('A');
+        }
+        x = nx;
+    }
+    EXPECT_GT(hops, 3);
+}
+
 // After the last line the filament is drawn back and the head lifted clear
 // of the print before the post's footer moves it away.
 TEST(GCode, JobEndsRetractedAndLiftedClear) {
