@@ -1,12 +1,14 @@
 // Slices one large model through the print pipeline, as the PRINT button
 // does, writes the job file and prints how long it took.
 //
-//   slicer_bench [mesh.stl|-] [parameter set] [output.tap] [size mm]
+//   slicer_bench [mesh.stl|-] [parameter set] [output.tap|-] [size mm] [threads]
 //
 // With no mesh file (or "-") a sphere of about 70,000 facets is made. The
 // model is scaled so its largest side is the given size (150 mm) and set on
 // the table. Parameter sets come from the built-in parameter file; "Default"
-// means 0.4 mm nozzle, 0.2 mm layers, three walls and mesh infill.
+// means 0.4 mm nozzle, 0.2 mm layers, three walls and mesh infill. With no
+// output file (or "-") the job goes into a temporary folder that is removed
+// afterwards. Threads 0 (the default) uses every core.
 
 #include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"
@@ -17,8 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,13 +76,40 @@ void fitOnTable(print3d::Mesh& mesh, double size) {
         p = {float((p.x - lo.x) * k + 10), float((p.y - lo.y) * k + 10), float((p.z - lo.z) * k)};
 }
 
+// Notes when the pipeline's progress text moves on to another step, for
+// the time each step takes.
+struct TimingHost : slicer_fixtures::QuietHost {
+    using QuietHost::QuietHost;
+    struct Step {
+        std::string name;
+        std::chrono::steady_clock::time_point start;
+        double peakMb; // peak memory so far when the step started
+    };
+    std::vector<Step> steps;
+    void setProgressText(const std::string& text) override {
+        const std::string step = text.substr(0, text.find(':'));
+        if (steps.empty() || steps.back().name != step)
+            steps.push_back({step, std::chrono::steady_clock::now(), peakMegabytes()});
+    }
+    static double peakMegabytes() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024.0;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string meshFile = argc > 1 ? argv[1] : "-";
     const std::string setName = argc > 2 ? argv[2] : "Default";
-    const std::string output = argc > 3 ? argv[3] : "slicer_bench.tap";
+    const std::string outputArg = argc > 3 ? argv[3] : "-";
     const double size = argc > 4 ? std::atof(argv[4]) : 150.0;
+    const int threads = argc > 5 ? std::atoi(argv[5]) : 0;
+    if (!(size > 0)) {
+        std::fprintf(stderr, "the size must be a number of millimetres above 0\n");
+        return 1;
+    }
 
     print3d::TablePart part;
     print3d::Mesh mesh;
@@ -82,6 +117,10 @@ int main(int argc, char** argv) {
         mesh = slicer_fixtures::sphereMesh(0, 0, 1, 264, 133);
     } else if (!readStl(meshFile, mesh)) {
         std::fprintf(stderr, "cannot read %s\n", meshFile.c_str());
+        return 1;
+    }
+    if (mesh.triangleCount() == 0 || mesh.positions.empty()) {
+        std::fprintf(stderr, "%s holds no facets: nothing to slice\n", meshFile.c_str());
         return 1;
     }
     fitOnTable(mesh, size);
@@ -101,27 +140,48 @@ int main(int argc, char** argv) {
     }
     const lx::TVQLXParameters pars = slicer_fixtures::userPars(values);
 
+    // Scratch files (the post definition, and the job when no output file
+    // is given) go into a folder of this run's own, removed at the end.
+    namespace fs = std::filesystem;
+    const fs::path scratch = fs::temp_directory_path() / ("slicer_bench_" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    struct RemoveScratch {
+        fs::path dir;
+        ~RemoveScratch() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } removeScratch{scratch};
+    const fs::path output = outputArg == "-" ? scratch / "slicer_bench.tap" : fs::path(outputArg);
+
     lx::TVQPostProcessor post;
     lx::CreatePost(post);
-    {
-        const std::string cfg = output + ".posts.cfg";
-        slicer_fixtures::loadBuiltinPost(post, "Kavrel3D", cfg);
-        std::remove(cfg.c_str());
-    }
+    slicer_fixtures::loadBuiltinPost(post, "Kavrel3D", scratch / "Posts.Cfg");
 
-    slicer_fixtures::QuietHost host("bench");
+    TimingHost host("bench");
     print3d::TPrintPipeline pipeline(host, post);
+    pipeline.setThreadCount(threads);
     const auto start = std::chrono::steady_clock::now();
     pipeline.DoPrintParts({part}, pars, output);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    host.steps.push_back({"", std::chrono::steady_clock::now(), TimingHost::peakMegabytes()});
+    for (size_t k = 0; k + 1 < host.steps.size(); ++k)
+        std::printf("  %-32s %.3f s, peak memory after it %.0f MB\n", host.steps[k].name.c_str(),
+                    std::chrono::duration<double>(host.steps[k + 1].start - host.steps[k].start).count(),
+                    host.steps[k + 1].peakMb);
     for (const auto& e : host.errors)
         std::fprintf(stderr, "%s\n", e.c_str());
     size_t layers = 0;
     for (const auto& out : pipeline.printOutput())
         layers = std::max(layers, out.GPerimetersI.size());
-    std::printf("facets %zu, layers %zu, tool regions %zu, time %.3f s, file %s\n",
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::error_code sizeError;
+    const auto bytes = fs::file_size(output, sizeError);
+    std::printf("facets %zu, layers %zu, tool regions %zu, time %.3f s, peak memory %.0f MB, file %s (%s)\n",
                 part.model.meshes.front().triangleCount(), layers, pipeline.toolRegions().size(), seconds,
-                output.c_str());
+                usage.ru_maxrss / 1024.0, outputArg == "-" ? "removed" : output.c_str(),
+                sizeError ? "not written" : (std::to_string(bytes / 1024) + " KB").c_str());
     return host.errors.empty() ? 0 : 1;
 }

@@ -43,8 +43,16 @@ int fixedDigits(const std::string& form) {
 
 BlockWriter::BlockWriter(const TVQPostProcessor& post) : fPost(post) {
     if (!usable(fPost)) builtIn(fPost);
-    for (const TVQToken& token : fPost.TokenDef)
+    std::vector<std::string> addresses;
+    for (const TVQToken& token : fPost.TokenDef) {
         fFixedDigits.push_back(fixedDigits(token.Form.empty() ? "%1.4f" : token.Form));
+        size_t a = 0;
+        while (a < addresses.size() && addresses[a] != token.Addres)
+            ++a;
+        if (a == addresses.size()) addresses.push_back(token.Addres);
+        fAddress.push_back(a);
+    }
+    fModal.assign(addresses.size(), std::string());
 }
 
 std::string BlockWriter::format(size_t token, double value) const {
@@ -58,7 +66,7 @@ std::string BlockWriter::format(size_t token, double value) const {
     return FormatNumber(t.Form.empty() ? "%1.4f" : t.Form, value).value_or(std::string());
 }
 
-std::string BlockWriter::block(size_t script, const std::map<int32_t, double>& values) {
+std::string BlockWriter::block(size_t script, const BlockValues& values) {
     if (script >= fPost.Scripts.size()) return {};
     const TVQScript& s = fPost.Scripts[script];
     std::string line;
@@ -69,17 +77,13 @@ std::string BlockWriter::block(size_t script, const std::map<int32_t, double>& v
         }
         if (static_cast<size_t>(code.TokenIndex) >= fPost.TokenDef.size()) continue;
         const TVQToken& token = fPost.TokenDef[static_cast<size_t>(code.TokenIndex)];
-        const auto value = values.find(token.Valu);
-        if (value == values.end()) continue;
-        const std::string text = format(static_cast<size_t>(code.TokenIndex), value->second);
+        const double* value = values.find(token.Valu);
+        if (!value) continue;
+        std::string text = format(static_cast<size_t>(code.TokenIndex), *value);
         if (text.empty()) continue;
-        if (code.Modal) {
-            auto& last = fModal[token.Addres];
-            if (last == text) continue;
-            last = text;
-        } else {
-            fModal[token.Addres] = text;
-        }
+        std::string& last = fModal[fAddress[static_cast<size_t>(code.TokenIndex)]];
+        if (code.Modal && last == text) continue;
+        last = text;
         line += token.Addres;
         line += text;
     }

@@ -4,6 +4,7 @@
 
 #include "lx/gcode/block_writer.h"
 #include "lx/lx.h"
+#include "lx/ordering/travel_route.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,10 +50,19 @@ public:
 
     void region(const TVQRegion& r) {
         if (r.Entities.empty()) return;
+        if (r.Approach == travel::kRouteApproach) {
+            // A travel kept inside the part: moved along, not printed.
+            if (!fStarted || r.Depth != fZ) return;
+            for (const TVQEntity& e : r.Entities)
+                rapid(e.X2, e.Y2, fZ);
+            return;
+        }
         const int32_t axis = axisValue(r.Tool);
         const double x0 = r.Entities.front().X, y0 = r.Entities.front().Y;
         const double travel = std::hypot(x0 - fX, y0 - fY);
-        const bool retract = fStarted && travel > fPars.Retract.Distance && fPars.Retract.Retraction > 0;
+        const bool acrossAir = r.Approach == travel::kAcrossAirApproach && travel > 0;
+        const bool retract =
+            fStarted && (travel > fPars.Retract.Distance || acrossAir) && fPars.Retract.Retraction > 0;
         // Drawn back where printing stopped, before the head rises.
         if (retract) extrude(axis, fX, fY, -fPars.Retract.Retraction, r.Feed);
         if (!fStarted || r.Depth != fZ) {
@@ -84,7 +94,7 @@ public:
     }
 
 private:
-    void emit(size_t script, std::map<int32_t, double> values) {
+    void emit(size_t script, const gcode::BlockValues& values) {
         const std::string line = fWriter.block(script, values);
         if (!line.empty()) fOut << line << "\n";
     }

@@ -75,14 +75,19 @@ void LXProcessBoundaryLayer(TBoundaryModel& bmodel, TVQModelOutput& output, TCli
     const std::vector<TPaths> parts = clip::islands(areas);
     for (size_t part = 0; part < parts.size(); ++part) {
         const TPaths& island = parts[part];
-        std::vector<TPaths> rings(static_cast<size_t>(walls));
+        std::vector<int32_t> order(static_cast<size_t>(walls));
         for (int32_t k = 0; k < walls; ++k)
-            rings[static_cast<size_t>(k)] = clip::offset(island, -k * step);
-        if (pars.InsideOut) std::reverse(rings.begin(), rings.end());
+            order[static_cast<size_t>(k)] = k;
+        if (pars.InsideOut) std::reverse(order.begin(), order.end());
         const size_t first = perimeters.size();
-        for (const TPaths& ring : rings)
-            clip::appendRegions(perimeters, ring, true, depth, pars.Feedrates.Perimeter,
-                                pars.Ratios.VolumeRatio);
+        for (const int32_t k : order) {
+            const size_t from = perimeters.size();
+            clip::appendRegions(perimeters, clip::offset(island, -k * step), true, depth,
+                                pars.Feedrates.Perimeter, pars.Ratios.VolumeRatio);
+            // Which wall, 0 the outermost: travels keep inside the innermost.
+            for (size_t r = from; r < perimeters.size(); ++r)
+                perimeters[r].Pass = k;
+        }
         for (size_t r = first; r < perimeters.size(); ++r)
             perimeters[r].Island = static_cast<int32_t>(part + 1);
     }

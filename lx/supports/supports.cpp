@@ -6,6 +6,7 @@
 #include "lx/slice/clip_ops.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace lx {
 
@@ -23,7 +24,11 @@ void LXProjectAreaNeedingSupport(TBoundaryModel& bmodel, TVQLXParameters pars) {
                    : TPaths{};
     };
 
-    TPaths falling; // overhangs of the layers above, still in the air
+    // Supports stop this many layers below the part they hold, so they
+    // break away from it instead of fusing to it.
+    constexpr size_t kTopGapLayers = 1;
+    TPaths falling;             // overhangs of the layers above, still in the air
+    std::deque<TPaths> waiting; // overhangs of the layers in the gap above
     TPaths here = areaAt(bmodel.EndL);
     for (int32_t i = bmodel.EndL; i >= std::max(0, bmodel.StartL); --i) {
         const size_t li = static_cast<size_t>(i);
@@ -35,13 +40,18 @@ void LXProjectAreaNeedingSupport(TBoundaryModel& bmodel, TVQLXParameters pars) {
             // Where the model lies below, the support stands on it.
             falling = clip::subtract(falling, here);
         }
+        TPaths overhang;
         if (li < bmodel.BridgeSupport.size() && !bmodel.BridgeSupport[li].empty()) {
             // The whole step out from the layer below next to a steep
             // overhang: steps of neighbouring layers then meet edge to edge
             // and their union stays as simple as the model.
             const TPaths stepOut = clip::subtract(here, below);
-            falling = clip::unite(
-                falling, clip::intersect(stepOut, clip::offset(bmodel.BridgeSupport[li], reach + 1)));
+            overhang = clip::intersect(stepOut, clip::offset(bmodel.BridgeSupport[li], reach + 1));
+        }
+        waiting.push_back(std::move(overhang));
+        if (waiting.size() > kTopGapLayers) {
+            if (!waiting.front().empty()) falling = clip::unite(falling, waiting.front());
+            waiting.pop_front();
         }
         here = below;
     }

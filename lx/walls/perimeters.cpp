@@ -3,6 +3,7 @@
 
 #include "lx/lx.h"
 #include "lx/slice/clip_ops.h"
+#include "lx/slice/layer_heights.h"
 
 #include <algorithm>
 
@@ -16,7 +17,39 @@ void LXMakeFirstPerimeterAreas(const TPolyTree& outline, TPolyTree& areas, TVQLX
     areas = clip::offsetTree(clip::treePaths(outline), delta, outline.Depth);
 }
 
+namespace {
+
+// Fill and skin lines reach this share of a line width into the innermost
+// wall, so they bond to it instead of just touching it.
+constexpr double kFillOverlap = 0.15;
+
+// A part whose lowest layers came out empty (a contact patch too thin to
+// hold a wall, or a model above the table) would start printing in the
+// air: its layers move down so that the first one holding anything is
+// printed on the table at the first layer's height.
+void settleOnTable(TBoundaryModel& bmodel, const TVQLXParameters& pars) {
+    const int32_t start = std::max(0, bmodel.StartL);
+    const int32_t end = std::min<int32_t>(bmodel.EndL, static_cast<int32_t>(bmodel.Areas.size()) - 1);
+    int32_t first = start;
+    while (first <= end && bmodel.Areas[static_cast<size_t>(first)].empty())
+        ++first;
+    if (first == start || first > end) return;
+    const int32_t shift = first - start;
+    for (int32_t i = start; i <= end; ++i) {
+        TPolyTree& to = bmodel.Areas[static_cast<size_t>(i)];
+        if (i + shift <= end)
+            to = std::move(bmodel.Areas[static_cast<size_t>(i + shift)]);
+        else
+            to = TPolyTree{};
+        to.Depth = LayerNozzleHeight(pars, i);
+    }
+    bmodel.EndL -= shift;
+}
+
+} // namespace
+
 void LXMakeNextFillAreas(TBoundaryModel& bmodel, TVQLXParameters pars) {
+    settleOnTable(bmodel, pars);
     const size_t size = static_cast<size_t>(std::max(0, bmodel.EndL)) + 2;
     bmodel.NextFillArea.assign(size, TPaths{});
     bmodel.BridgeSupport.assign(size, TPaths{});
@@ -35,7 +68,8 @@ void LXMakeNextFillAreas(TBoundaryModel& bmodel, TVQLXParameters pars) {
     TPaths below;
     for (int32_t i = std::max(0, bmodel.StartL); i <= bmodel.EndL; ++i) {
         const TPaths here = areaPaths(i);
-        bmodel.NextFillArea[static_cast<size_t>(i)] = clip::offset(here, -double(walls) * step);
+        const double inset = walls > 0 ? walls - kFillOverlap : 0;
+        bmodel.NextFillArea[static_cast<size_t>(i)] = clip::offset(here, -inset * step);
         if (overhangs && i > bmodel.StartL) {
             const TPaths free = clip::subtract(here, clip::offset(below, reach));
             bmodel.BridgeSupport[static_cast<size_t>(i)] = clip::dropSmall(free, step * step);

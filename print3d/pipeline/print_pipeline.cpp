@@ -1,16 +1,25 @@
 #include "print3d/pipeline/print_pipeline.h"
 #include "print3d/pipeline/job_naming.h"
+#include "print3d/pipeline/layer_loop.h"
 #include "print3d/triangles/scene_to_triangles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace print3d {
 namespace {
 
 const std::string kFinishedBlank = "Finished!" + std::string(22, ' ');
+const std::string kCancelled = "Print cancelled; no file was written.";
+
+std::string millimetres(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+}
 
 lx::TVQModel modelFrom(const TablePart& part, int32_t id, const lx::TVQLXParameters& pars) {
     lx::TVQModel model;
@@ -31,6 +40,31 @@ std::string TPrintPipeline::refusal(const lx::TVQLXParameters& pars) {
         return "The layer thickness is too small for the print units; nothing was sliced.";
     if (pars.Heads.empty() || !(pars.Heads[0].NozDia > 0))
         return "The nozzle diameter must be greater than 0; nothing was sliced.";
+    return {};
+}
+
+std::string TPrintPipeline::partsRefusal(const TableParts& parts, const lx::TVQLXParameters& pars) const {
+    for (const TablePart& part : parts) {
+        if (!part.freeForm) continue;
+        size_t facets = 0;
+        for (const Mesh& mesh : part.model.meshes)
+            facets += mesh.triangleCount();
+        if (facets == 0)
+            return "The model " +
+                   (part.hint.empty() ? std::string("on the table") : "\"" + part.hint + "\"") +
+                   " has no facets; nothing was sliced.";
+    }
+    // Checked before slicing: a part scaled far beyond the table would take
+    // minutes and gigabytes to slice into a job no machine can run.
+    const lx::TLXExtentsInt& e = pars.AllExtsI;
+    const double mm = pars.LinearUnits / pars.RasterDPI;
+    const double w = (double(e.xmax) - e.xmin) * mm, d = (double(e.ymax) - e.ymin) * mm, h = e.zmax * mm;
+    constexpr double slack = 0.001;
+    if (w > fMachine.width + slack || d > fMachine.depth + slack || h > fMachine.height + slack)
+        return "The models measure " + millimetres(w) + " x " + millimetres(d) + " x " + millimetres(h) +
+               " mm (X x Y x Z), larger than the machine's " + millimetres(fMachine.width) + " x " +
+               millimetres(fMachine.depth) + " x " + millimetres(fMachine.height) +
+               " mm; nothing was sliced.";
     return {};
 }
 
@@ -67,24 +101,31 @@ void TPrintPipeline::layerFailed(const std::string& message, int layer) {
 }
 
 void TPrintPipeline::SliceLayers(lx::TVQModel& model, lx::TVQLXParameters pars) {
-    int32_t i = model.StartL;
+    int32_t current = model.StartL;
     try {
-        for (; i <= model.EndL; ++i) {
-            fHost.processMessages();
-            if (DoCancel) break;
-            progress("Processing: %d/%d", i, pars.EndL);
-            pars.ID = i;
-            lx::LXICalcLayerHeight(pars);
-            lx::TVQRegionArrayInt regions;
-            lx::LXIGetVectorOutline(model.Tris, pars, i, regions, 0);
-            lx::LXIFilterRegions(regions, pars, 0);
-            lx::TPolyTree& outline = model.Outlines.at(static_cast<size_t>(i));
-            lx::LXProcessModelOutlines(outline, regions);
-            outline.Depth = pars.Heights.LayerHeight;
-            fHost.showLayerRange(LayerView::Outline, i, i);
-        }
+        LayerLoop(fThreads).run(
+            model.StartL, model.EndL,
+            [&](int i) {
+                current = i;
+                fHost.processMessages();
+                if (DoCancel) return false;
+                progress("Processing: %d/%d", i, pars.EndL);
+                return true;
+            },
+            [&](int i) {
+                lx::TVQLXParameters layer = pars;
+                layer.ID = i;
+                lx::LXICalcLayerHeight(layer);
+                lx::TVQRegionArrayInt regions;
+                lx::LXIGetVectorOutline(model.Tris, layer, i, regions, 0);
+                lx::LXIFilterRegions(regions, layer, 0);
+                lx::TPolyTree& outline = model.Outlines.at(static_cast<size_t>(i));
+                lx::LXProcessModelOutlines(outline, regions);
+                outline.Depth = layer.Heights.LayerHeight;
+            },
+            [&](int i) { fHost.showLayerRange(LayerView::Outline, i, i); }, [&] { fHost.processMessages(); });
     } catch (const std::exception&) {
-        layerFailed("Unrecoverable Error processing Layer: ", i);
+        layerFailed("Unrecoverable Error processing Layer: ", current);
     }
 }
 
@@ -100,52 +141,85 @@ void TPrintPipeline::MakePerimetersAndFill(lx::TVQModel& model, lx::TBoundaryMod
     bmodel.Head = model.Head;
     bmodel.StartL = model.StartL;
     bmodel.EndL = model.EndL;
-    int32_t i = model.StartL;
+    int32_t current = model.StartL;
     try {
-        for (; i <= model.EndL; ++i) {
-            pars.ID = i;
-            lx::LXICalcLayerHeight(pars);
-            const size_t li = static_cast<size_t>(i);
-            if (li < model.FillSpecs.size()) bmodel.FillSpecs[li] = model.FillSpecs[li];
-            lx::LXMakeFirstPerimeterAreas(model.Outlines.at(li), bmodel.Areas.at(li), pars, 0);
-        }
+        // Outlines are only read, and each layer writes its own entries.
+        if (model.Outlines.size() <= static_cast<size_t>(std::max(0, model.EndL)))
+            throw std::out_of_range("layer outlines missing");
+        LayerLoop(fThreads).run(
+            model.StartL, model.EndL,
+            [&](int i) {
+                current = i;
+                return true;
+            },
+            [&](int i) {
+                lx::TVQLXParameters layer = pars;
+                layer.ID = i;
+                lx::LXICalcLayerHeight(layer);
+                const size_t li = static_cast<size_t>(i);
+                if (li < model.FillSpecs.size()) bmodel.FillSpecs[li] = model.FillSpecs[li];
+                lx::LXMakeFirstPerimeterAreas(model.Outlines[li], bmodel.Areas.at(li), layer, 0);
+            },
+            [](int) {}, [&] { fHost.processMessages(); });
         lx::LXMakeNextFillAreas(bmodel, pars);
     } catch (const std::exception&) {
-        layerFailed("Unrecoverable Error processing Layer: ", std::min(i, model.EndL));
+        layerFailed("Unrecoverable Error processing Layer: ", std::min(current, model.EndL));
     }
 }
 
 void TPrintPipeline::ProcessBoundaries(lx::TBoundaryModel& bmodel, lx::TVQModelOutput& output,
                                        lx::TVQLXParameters pars, lx::TClipMeshFill& meshes) {
-    int32_t i = bmodel.StartL;
+    int32_t current = bmodel.StartL;
     try {
         fHost.delay(5);
-        for (; i <= bmodel.EndL; ++i) {
-            fHost.delay(2);
-            if (DoCancel) break;
-            progress("Processing Boundaries: %d/%d", i, bmodel.EndL);
-            pars.ID = i;
-            const size_t li = static_cast<size_t>(i);
-            pars.LayFillStyle =
-                li < bmodel.FillSpecs.size() ? bmodel.FillSpecs[li].FillStyle : pars.DefFillStyle;
-            pars.LayFillDir = i % 2 != 0 ? 1 : 2;
-            lx::LXICalcLayerHeight(pars);
-            lx::LXProcessBoundaryLayer(bmodel, output, meshes, pars);
-            fHost.showLayerRange(LayerView::Areas, i, i);
-        }
-        if (pars.MakeSupports || pars.AddBridging) {
-            lx::LXProjectAreaNeedingSupport(bmodel, pars);
-            for (i = bmodel.StartL; i <= bmodel.EndL; ++i) {
+        // Layers are written in place from several threads: size every
+        // per-layer array first.
+        const size_t size = static_cast<size_t>(std::max(0, bmodel.EndL)) + 2;
+        for (lx::TVQSuperRegionArrayInt* layers : {&output.GPerimetersI, &output.GBridgesI, &output.GFillI,
+                                                   &output.GSupportI, &output.GSupportPillarI})
+            if (layers->size() < size) layers->resize(size);
+        LayerLoop loop(fThreads);
+        loop.run(
+            bmodel.StartL, bmodel.EndL,
+            [&](int i) {
+                current = i;
                 fHost.delay(2);
-                if (DoCancel) break;
-                progress("Processing Support: %d/%d", i, bmodel.EndL);
-                pars.ID = i;
-                lx::LXDoAddSupport(bmodel, output, meshes, pars);
-            }
+                if (DoCancel) return false;
+                progress("Processing Boundaries: %d/%d", i, bmodel.EndL);
+                return true;
+            },
+            [&](int i) {
+                lx::TVQLXParameters layer = pars;
+                layer.ID = i;
+                const size_t li = static_cast<size_t>(i);
+                layer.LayFillStyle =
+                    li < bmodel.FillSpecs.size() ? bmodel.FillSpecs[li].FillStyle : pars.DefFillStyle;
+                layer.LayFillDir = i % 2 != 0 ? 1 : 2;
+                lx::LXICalcLayerHeight(layer);
+                lx::LXProcessBoundaryLayer(bmodel, output, meshes, layer);
+            },
+            [&](int i) { fHost.showLayerRange(LayerView::Areas, i, i); }, [&] { fHost.processMessages(); });
+        if (!DoCancel && (pars.MakeSupports || pars.AddBridging)) {
+            lx::LXProjectAreaNeedingSupport(bmodel, pars);
+            loop.run(
+                bmodel.StartL, bmodel.EndL,
+                [&](int i) {
+                    current = i;
+                    fHost.delay(2);
+                    if (DoCancel) return false;
+                    progress("Processing Support: %d/%d", i, bmodel.EndL);
+                    return true;
+                },
+                [&](int i) {
+                    lx::TVQLXParameters layer = pars;
+                    layer.ID = i;
+                    lx::LXDoAddSupport(bmodel, output, meshes, layer);
+                },
+                [](int) {}, [&] { fHost.processMessages(); });
         }
         output.GPillarI.clear();
     } catch (const std::exception&) {
-        layerFailed("Unrecoverable Error Processing Layer: ", i);
+        layerFailed("Unrecoverable Error Processing Layer: ", current);
     }
 }
 
@@ -158,7 +232,19 @@ void TPrintPipeline::MakeToolpaths(lx::TVQModel& model, lx::TBoundaryModel& bmod
     lx::LXISetOutputTooling(output, model.Head, pars.SupportTool, model.Head);
 }
 
+void TPrintPipeline::sliceModel(lx::TVQModel& model, lx::TBoundaryModel& bmodel, lx::TVQModelOutput& output,
+                                lx::TClipMeshFill& meshes, const lx::TVQLXParameters& pars) {
+    lx::LXPrepareModelForPrinting(model, pars);
+    SliceLayers(model, pars);
+    MakeToolpaths(model, bmodel, pars, output, meshes);
+}
+
 void TPrintPipeline::ReportLayerErrors() {
+    if (DoCancel) {
+        fHost.setProblemLayers({"Cancelled"}, 0);
+        fHost.setProgressText(kCancelled);
+        return;
+    }
     if (LayErrList.empty())
         fHost.setProblemLayers({"None"}, 0);
     else
@@ -196,7 +282,10 @@ void TPrintPipeline::DoPrintParts(const TableParts& parts, lx::TVQLXParameters p
             SetLXExtentsCube(parts, pars);
             fDrawScale = pars.RasterDPI / pars.LinearUnits;
             fHost.displayMaxLayers(pars);
-            if (!parts.empty()) {
+            const std::string tooLarge = partsRefusal(parts, pars);
+            if (!tooLarge.empty()) {
+                fHost.showError(tooLarge);
+            } else if (!parts.empty()) {
                 pars.SupportResolution = 50.0;
                 const size_t n = parts.size();
                 fModels.assign(n, lx::TVQModel{});
@@ -213,9 +302,7 @@ void TPrintPipeline::DoPrintParts(const TableParts& parts, lx::TVQLXParameters p
                 for (size_t i = 0; i < n && !DoCancel; ++i) {
                     if (!parts[i].freeForm) continue;
                     models[i] = modelFrom(parts[i], static_cast<int32_t>(i), pars);
-                    lx::LXPrepareModelForPrinting(models[i], pars);
-                    SliceLayers(models[i], pars);
-                    MakeToolpaths(models[i], BModels[i], pars, GPrintOutput[i], meshes);
+                    sliceModel(models[i], BModels[i], GPrintOutput[i], meshes, pars);
                 }
                 if (pars.BrimThickness > 0) {
                     lx::LXProcessBrim(BModels, GFoundation, pars);
@@ -253,7 +340,7 @@ void TPrintPipeline::DoPrintParts(const TableParts& parts, lx::TVQLXParameters p
         fHost.setBusyCursor(false);
         fHost.showError(std::string("Print failed: ") + e.what());
     }
-    finishRun(kFinishedBlank, false);
+    finishRun(DoCancel ? kCancelled : kFinishedBlank, false);
 }
 
 void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel& detail,
@@ -267,8 +354,9 @@ void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel&
             fHost.showError(why);
         } else if (first == parts.end()) {
             fHost.showError("There is no model on the table to print the detail on.");
+        } else if (SetLXExtentsCube(parts, pars); !partsRefusal(parts, pars).empty()) {
+            fHost.showError(partsRefusal(parts, pars));
         } else {
-            SetLXExtentsCube(parts, pars);
             fDrawScale = pars.RasterDPI / pars.LinearUnits;
             pars.SupportResolution = 50.0;
             const size_t n = parts.size();
@@ -353,7 +441,7 @@ void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel&
     } catch (const std::exception& e) {
         fHost.showError(std::string("Print failed: ") + e.what());
     }
-    finishRun("Finished...", true);
+    finishRun(DoCancel ? kCancelled : "Finished...", true);
 }
 
 void TPrintPipeline::MakeAlignRegions(bool vert, lx::TVQLXParameters pars) {

@@ -8,6 +8,7 @@
 #include "print3d/pipeline/print_host.h"
 #include "print3d/table/table_part.h"
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,14 @@ namespace print3d {
 
 // Extents and layer count of all parts, written into pars.
 void SetLXExtentsCube(const TableParts& parts, lx::TVQLXParameters& pars);
+
+// The largest part the machine can print, in millimetres: the table the
+// scene draws (X -200..200, Y -100..525) and the height above it.
+struct MachineVolume {
+    double width = 400;
+    double depth = 625;
+    double height = 175;
+};
 
 class TPrintPipeline {
 public:
@@ -30,8 +39,17 @@ public:
     void DoPrintAlignPattern(lx::TVQLXParameters pars, const std::filesystem::path& fileName, bool vert,
                              int headNo);
 
+    // One model's share of a print: prepared, sliced, walls, fill and
+    // supports made, in the order and with the loops of DoPrintParts.
+    void sliceModel(lx::TVQModel& model, lx::TBoundaryModel& bmodel, lx::TVQModelOutput& output,
+                    lx::TClipMeshFill& meshes, const lx::TVQLXParameters& pars);
+
     // The Cancel button: the running loops stop at the next layer.
     void requestCancel() { DoCancel = true; }
+    // Threads for the layer loops: 0 (the default) one per core, 1 none
+    // beside the calling one. The job is the same either way.
+    void setThreadCount(int threads) { fThreads = threads; }
+    void setMachineVolume(const MachineVolume& volume) { fMachine = volume; }
 
     // The sliced models of the last DoPrintParts run, with their layer outlines.
     const lx::TVQModelArray& models() const { return fModels; }
@@ -46,6 +64,9 @@ public:
 private:
     // Why a parameter set cannot be sliced, or empty when it can.
     static std::string refusal(const lx::TVQLXParameters& pars);
+    // Why the parts cannot be printed (no facets, larger than the machine),
+    // or empty; pars holds their extents.
+    std::string partsRefusal(const TableParts& parts, const lx::TVQLXParameters& pars) const;
     void startRun();
     // The last text, the PRINT button (special: the plate page's) enabled
     // again, then the scene.
@@ -75,7 +96,9 @@ private:
     lx::TVQRegionArrayInt GToolRegs;
     lx::TVQPostProcessor Post;
     std::vector<std::string> LayErrList;
-    bool DoCancel = false;
+    std::atomic<bool> DoCancel{false};
+    int fThreads = 0;
+    MachineVolume fMachine;
     double fDrawScale = 0;
 };
 

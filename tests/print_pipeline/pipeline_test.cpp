@@ -7,7 +7,10 @@
 #include "print3d/pipeline/qt_print_host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -19,8 +22,9 @@ namespace {
 class Pipeline : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Per process: two checkouts may test at once.
         dir = fs::temp_directory_path() /
-              ("print_pipeline_" +
+              ("print_pipeline_" + std::to_string(getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -117,7 +121,10 @@ TEST_F(Pipeline, CancelLeavesNoFileAndTheNextRunStartsClear) {
     EXPECT_FALSE(fs::exists(dir / "job.tap"));
     EXPECT_FALSE(fs::exists(dir / "job.tap.partial"));
     EXPECT_TRUE(host.goEnabled);
-    EXPECT_EQ(host.texts.back(), "Finished!" + std::string(22, ' '));
+    // A cancelled print says so: no "Finished!", no "None" among the problems.
+    EXPECT_EQ(host.texts.back(), "Print cancelled; no file was written.");
+    EXPECT_EQ(host.problems, std::vector<std::string>{"Cancelled"});
+    EXPECT_EQ(std::count(host.texts.begin(), host.texts.end(), "Finished..."), 0);
 
     host.onPump = nullptr;
     pipeline.DoPrintParts({box(10, 10, 3)}, userPars(values), dir / "job.tap");
@@ -150,6 +157,74 @@ TEST_F(Pipeline, UnusableLayerOrNozzleIsRefusedBeforeSlicing) {
         EXPECT_TRUE(h.goEnabled);
         EXPECT_TRUE(pipeline.printOutput().empty());
     }
+}
+
+TEST_F(Pipeline, ModelsTooLargeOrEmptyAreRefusedBeforeSlicing) {
+    struct Case {
+        print3d::TablePart part;
+        std::string says;
+    };
+    print3d::TablePart empty;
+    empty.model.meshes.emplace_back();
+    empty.hint = "/m/empty.stl";
+    const Case cases[] = {
+        {box(10, 10000, 10),
+         "10000.0 x 10000.0 x 10.0 mm (X x Y x Z), larger than the machine's 400.0 x 625.0 x 175.0 mm"},
+        {box(10, 10, 180), "10.0 x 10.0 x 180.0 mm"},
+        {box(-190, 401, 1), "401.0 x 401.0 x 2.0 mm"},
+        {empty, "The model \"/m/empty.stl\" has no facets"},
+    };
+    for (const Case& c : cases) {
+        FakeHost h;
+        print3d::TPrintPipeline pipeline(h, post);
+        pipeline.DoPrintParts({box(10, 10, 2), c.part}, userPars(values), dir / "job.tap");
+        EXPECT_FALSE(fs::exists(dir / "job.tap")) << c.says;
+        ASSERT_EQ(h.errors.size(), 1u) << c.says;
+        EXPECT_NE(h.errors[0].find(c.says), std::string::npos) << h.errors[0];
+        EXPECT_TRUE(pipeline.printOutput().empty());
+        EXPECT_TRUE(h.goEnabled);
+    }
+    // The largest part the machine takes is still printed.
+    print3d::TPrintPipeline pipeline(host, post);
+    pipeline.setMachineVolume({30, 30, 3});
+    pipeline.DoPrintParts({box(10, 10, 2), box(30, 10, 3)}, userPars(values), dir / "job.tap");
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    EXPECT_TRUE(fs::exists(dir / "job.tap"));
+}
+
+// The top layer of a part is printed however its height falls between
+// layers: within half a layer of the part's top.
+TEST_F(Pipeline, TopLayerIsPrintedWithinHalfALayerOfThePartsTop) {
+    for (double height : {2.0, 2.15, 2.1, 2.25}) {
+        FakeHost h;
+        print3d::TPrintPipeline pipeline(h, post);
+        pipeline.DoPrintParts({box(10, 10, height)}, userPars(values), dir / "job.tap");
+        double top = 0, a = 0;
+        for (const auto& line : readLines(dir / "job.tap")) {
+            const Block b = parseBlock(line);
+            if (b.words.count('A') && b.words.at('A') > a && b.words.count('Z'))
+                top = std::max(top, b.words.at('Z'));
+            if (b.words.count('A')) a = b.words.at('A');
+        }
+        EXPECT_LE(std::fabs(top - height), values.layer / 2 + 1e-6) << height << " printed up to " << top;
+    }
+}
+
+TEST_F(Pipeline, OneThreadAndManyWriteTheSameJob) {
+    values.supports = true;
+    print3d::TablePart t = box(10, 10, 2);
+    append(t.model.meshes.back(), boxMesh(5, 5, 2, 25, 25, 3));
+    std::string jobs[2];
+    for (int threads : {1, 6}) {
+        FakeHost h;
+        print3d::TPrintPipeline pipeline(h, post);
+        pipeline.setThreadCount(threads);
+        pipeline.DoPrintParts({t, box(40, 5, 1)}, userPars(values), dir / "job.tap");
+        std::ifstream in(dir / "job.tap", std::ios::binary);
+        jobs[threads == 1 ? 0 : 1].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_GT(jobs[0].size(), 1000u);
+    EXPECT_TRUE(jobs[0] == jobs[1]);
 }
 
 TEST_F(Pipeline, ExtentsAreTakenFreshAtEveryPrint) {

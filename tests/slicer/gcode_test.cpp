@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace slicer_fixtures;
 namespace fs = std::filesystem;
@@ -21,6 +22,7 @@ lx::TVQPostProcessor loadedPost() {
     lx::TVQPostProcessor post;
     lx::CreatePost(post);
     EXPECT_TRUE(loadBuiltinPost(post, "Kavrel3D", file));
+    fs::remove(file);
     return post;
 }
 
@@ -29,11 +31,14 @@ struct Written {
     lx::TVQRegionArray posted;
 };
 
-Written writeJob(const SliceRun& run, lx::TVQPostProcessor post, const std::string& name) {
+// edit, when given, changes the tool regions before they are posted.
+Written writeJob(const SliceRun& run, lx::TVQPostProcessor post, const std::string& name,
+                 const std::function<void(lx::TVQRegionArrayInt&)>& edit = {}) {
     lx::TVQPrintOutput outputs{run.output};
     lx::TVQPrintFoundation f;
     lx::TVQRegionArrayInt tool;
     lx::LXIPostProcessPrint(outputs, f, tool, run.pars);
+    if (edit) edit(tool);
     Written w;
     lx::LXICopyRegionsToOutRegionsOffset(tool, w.posted, run.pars);
     // Tests run as parallel processes: keep their files apart.
@@ -66,7 +71,15 @@ TEST(GCode, EveryLineKeepsToTheDialectAndStartsAndEndsAsThePostSays) {
         EXPECT_EQ(w.lines[1], " G21");
         for (const std::string& line : w.lines)
             EXPECT_EQ(dialectProblem(line), "") << line;
-        EXPECT_EQ(w.lines.back(), post.Footer.empty() ? w.lines.back() : post.Footer.back());
+        if (!post.Footer.empty()) {
+            EXPECT_EQ(w.lines.back(), post.Footer.back());
+        } else {
+            // With no footer the job ends on the lift clear of the print.
+            const Block last = parseBlock(w.lines.back());
+            ASSERT_FALSE(last.g.empty()) << w.lines.back();
+            EXPECT_EQ(last.g.front(), 0) << w.lines.back();
+            EXPECT_GE(last.words.count('Z') ? last.words.at('Z') : 0, 3 + 5 - 1e-9) << w.lines.back();
+        }
     }
 }
 
@@ -110,8 +123,18 @@ TEST(GCode, LongTravelsRetractAndProtract) {
     UserValues v;
     v.retraction = 0.5;
     v.protraction = 0.5;
-    const Written w = writeJob(boxRun(v), loadedPost(), "slicer_retract.tap");
     const double distance = userPars(v).Retract.Distance;
+    // Every other layer moved well away, so each layer starts with a rise
+    // and a long travel.
+    const Written w =
+        writeJob(boxRun(v), loadedPost(), "slicer_retract.tap", [&](lx::TVQRegionArrayInt& regs) {
+            for (auto& r : regs)
+                if (std::lround(r.Depth / 8) % 2 == 0) {
+                    lx::TVQRegionArrayInt one{r};
+                    lx::LXITranslateRegions(one, 800, 0);
+                    r = one.front();
+                }
+        });
     std::vector<Block> blocks;
     for (const std::string& line : w.lines) {
         Block b = parseBlock(line);
@@ -161,6 +184,35 @@ TEST(GCode, LongTravelsRetractAndProtract) {
     }
     EXPECT_GT(travels, 0);
     EXPECT_GT(rises, 0);
+}
+
+// Two parts 2 mm apart, closer than the retraction distance: every hop
+// from one to the other crosses open air and is retracted all the same.
+TEST(GCode, HopsBetweenPartsRetractHoweverShort) {
+    UserValues v;
+    v.retraction = v.protraction = 0.5;
+    print3d::Mesh m = boxMesh(10, 10, 0, 20, 20, 1);
+    append(m, boxMesh(22, 10, 0, 32, 20, 1));
+    ASSERT_GT(userPars(v).Retract.Distance, 2);
+    const Written w = writeJob(sliceMesh(m, userPars(v)), loadedPost(), "slicer_hops.tap");
+    double a = 0, x = 0;
+    bool retracted = false;
+    int hops = 0;
+    for (const std::string& line : w.lines) {
+        const Block b = parseBlock(line);
+        if (!b.words.count('X')) continue;
+        const double nx = b.words.at('X');
+        if (!b.g.empty() && b.g.front() == 0 && a > 0 && (x < 21) != (nx < 21)) {
+            ++hops;
+            EXPECT_TRUE(retracted) << line;
+        }
+        if (b.words.count('A')) {
+            retracted = b.words.at('A') < a;
+            a = b.words.at('A');
+        }
+        x = nx;
+    }
+    EXPECT_GT(hops, 3);
 }
 
 // After the last line the filament is drawn back and the head lifted clear
@@ -218,7 +270,7 @@ TEST(BlockWriter, ModalWordsAreWrittenOnlyWhenTheyChange) {
 }
 
 TEST(GCode, FailedWriteLeavesNoJob) {
-    const fs::path dir = fs::temp_directory_path() / "slicer_no_such_dir" / "x";
+    const fs::path dir = fs::temp_directory_path() / ("slicer_no_such_dir_" + std::to_string(getpid())) / "x";
     lx::TVQPostProcessor post;
     EXPECT_THROW(lx::LXOpenGCodeFile(dir / "job.tap", post, {}), std::runtime_error);
     EXPECT_FALSE(fs::exists(dir / "job.tap"));

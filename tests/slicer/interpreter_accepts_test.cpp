@@ -8,6 +8,7 @@
 #include "print3d/pipeline/print_pipeline.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,8 +41,17 @@ void expectInterpreterRuns(const fs::path& file) {
 class InterpreterAccepts : public ::testing::TestWithParam<int> {};
 
 TEST_P(InterpreterAccepts, EveryLineOfAPrint) {
-    const fs::path dir = fs::temp_directory_path() / ("slicer_interp_" + std::to_string(GetParam()));
+    // Per process: two checkouts may test at once.
+    const fs::path dir = fs::temp_directory_path() /
+                         ("slicer_interp_" + std::to_string(getpid()) + "_" + std::to_string(GetParam()));
     fs::create_directories(dir);
+    struct Remove {
+        fs::path dir;
+        ~Remove() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } remove{dir};
     lx::TVQPostProcessor post;
     ASSERT_TRUE(loadBuiltinPost(post, GetParam() == 2 ? "Tolvane3D" : "Kavrel3D", dir / "Posts.Cfg"));
 
@@ -70,7 +80,6 @@ TEST_P(InterpreterAccepts, EveryLineOfAPrint) {
 
     pipeline.DoPrintAlignPattern(userPars(v), dir / "align.dnc", GetParam() == 0, 1);
     expectInterpreterRuns(dir / "align.dnc");
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(MillimetreInchAndDncPost, InterpreterAccepts, ::testing::Values(0, 1, 2));

@@ -1,8 +1,8 @@
 // A sliced job fed to the motion library through its C interface, line by
 // line, as a host program would.
 
-#include "diz.h"
 #include "../support/printer_config.h"
+#include "diz.h"
 #include "fixtures/gcode_lines.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/slicer_fixtures.h"

@@ -237,7 +237,7 @@ TEST(Supports, StandUnderOverhangsAndClearOfTheModel) {
     UserValues v = boxValues();
     v.supports = true;
     const SliceRun run = sliceMesh(m, userPars(v));
-    for (int32_t layer = 1; layer <= 20; ++layer) {
+    for (int32_t layer = 1; layer <= 19; ++layer) {
         const auto& comb = run.output.GSupportI[size_t(layer)];
         ASSERT_FALSE(comb.empty()) << layer;
         for (const auto& r : comb)
@@ -250,7 +250,8 @@ TEST(Supports, StandUnderOverhangsAndClearOfTheModel) {
                 }
         EXPECT_EQ(comb.front().Tool, run.pars.SupportTool);
     }
-    for (int32_t layer = 21; layer <= 25; ++layer)
+    // Layer 20, right under the slab, is left empty so the support breaks away.
+    for (int32_t layer = 20; layer <= 25; ++layer)
         EXPECT_TRUE(run.output.GSupportI[size_t(layer)].empty()) << layer;
     v.supports = false;
     const SliceRun without = sliceMesh(m, userPars(v));
