@@ -2,6 +2,7 @@
 
 #include "connection_controller.h"
 #include "file_history.h"
+#include "file_preview.h"
 #include "panel_view.h"
 #include "rizodu_link.h"
 #include "run_session.h"
@@ -19,12 +20,17 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QDockWidget;
 class TWaitingForm;
+
+namespace millora {
+class TPreviewView;
+}
 
 namespace millora {
 
@@ -59,6 +65,10 @@ public:
     QString coordinateText(int axis) const;
     int highlightedLine() const { return highlighted_; }
     QAction* crosshairMovesAction() const { return crosshairMoves_; }
+    const TFilePreview& preview() const { return preview_; }
+    TPreviewView* previewView() const { return Image1_; }
+    QString materialSizeText() const;
+    void EditGCodeBtnClick();
     SerialRunController& runner() { return *runner_; }
     bool serialConnected() const { return serialLink_->active(); }
 
@@ -78,6 +88,11 @@ private:
     void WMOpenFileText(const QString& text);
     void rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites);
     void fileItemClick(const QString& path, bool favourite);
+    void LoadGCodeTask();
+    void ProcessLoadedFile();
+    void FastDisplay();
+    PreviewEvents previewEvents();
+    PreviewSettings previewSettings() const;
 
     // PanelView
     void delay(unsigned milliseconds) override;
@@ -140,6 +155,14 @@ private:
     QAction* crosshairMoves_ = nullptr;
     QMenu* favoritesMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+
+    TFilePreview preview_;
+    TPreviewView* Image1_ = nullptr;
+    QLabel* lblMaterialSize_ = nullptr;
+    QAction* gridLines_ = nullptr;
+    QPushButton* EditGCodeBtn_ = nullptr;
+    QCheckBox* saveck_ = nullptr;
+    QTimer* reload_ = nullptr;
 };
 
 } // namespace millora
