@@ -137,6 +137,12 @@ bool TFilePreview::run(const QStringList& lines, TQZV& units, const PreviewEvent
     fError.clear();
     try {
         fStopWindow = false;
+        if (canvas && settings->gridLines) {
+            // The grid goes under the path, so cuts along a grid line show.
+            int32_t sx = 0, sy = 0;
+            fPos.setImageLimits(fImageHeight, fImageWidth, sx, sy);
+            DrawGridLines(units, *settings, *canvas, width, height);
+        }
         for (int start = 0; start < fLineCount && !fStopWindow;) {
             const int end = std::min(start + kWindowLines, fLineCount - 1);
             std::fill(fF.begin(), fF.end(), 0.0);
@@ -145,7 +151,6 @@ bool TFilePreview::run(const QStringList& lines, TQZV& units, const PreviewEvent
             if (canvas) DisplayCutImage(start, end, *settings, *canvas);
             start = end + 1;
         }
-        if (canvas && settings->gridLines) DrawGridLines(units, *settings, *canvas, width, height);
     } catch (const std::exception& e) {
         fError = QStringLiteral("Error in ProcessFile. ") + QString::fromStdString(e.what());
         return false;
@@ -416,7 +421,8 @@ void TFilePreview::DisplayCutImage(int first, int last, const PreviewSettings& s
 }
 
 std::vector<std::pair<double, double>> TFilePreview::ArcPieces(int g, double s, double e) {
-    if (s == e) return {};
+    // An arc that ends where it starts is a full circle.
+    if (s == e) return {{s, g == 2 ? -360.0 : 360.0}};
     if (g == 2) {
         if (s > e) return {{s, -(s - e)}};
         return {{s, -s}, {0, -(360 - e)}};

@@ -121,7 +121,8 @@ TEST(FilePreviewArcs, PiecesOfTheAngleArcs) {
     EXPECT_EQ(TFilePreview::ArcPieces(2, 45, 270), (P{{45, -45}, {0, -90}})); // through 0 degrees
     EXPECT_EQ(TFilePreview::ArcPieces(3, 270, 45), (P{{270, 90}, {0, 45}}));
     EXPECT_EQ(TFilePreview::ArcPieces(3, 0, 90), (P{{0, 90}}));
-    EXPECT_TRUE(TFilePreview::ArcPieces(2, 30, 30).empty());
+    EXPECT_EQ(TFilePreview::ArcPieces(2, 30, 30), (P{{30, -360}}));
+    EXPECT_EQ(TFilePreview::ArcPieces(3, 30, 30), (P{{30, 360}}));
 }
 
 TEST(FilePreviewDrawing, PathFollowsTheParsedPointsIncludingModalLines) {

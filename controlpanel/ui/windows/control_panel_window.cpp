@@ -38,7 +38,11 @@ namespace millora {
 
 namespace {
 
-const QString kFileFilter = QStringLiteral("Tap files (*.tap);;All Files (*)");
+const QString kFileFilter = QStringLiteral(
+    "Tap files (*.tap);;All Image Files (*.gif *.jpg *.jpeg *.png *.bmp *.tif *.tiff *.ico *.emf *.wmf);;"
+    "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Portable Network Graphics (*.png);;Bitmaps (*.bmp);;"
+    "TIFF Images (Tagged Information Files) (*.tif *.tiff);;Icons (*.ico);;Enhanced Metafiles (*.emf *.wmf);;"
+    "All Files (*)");
 
 } // namespace
 
@@ -366,6 +370,13 @@ void TControlPanel::closeEvent(QCloseEvent* event) {
 }
 
 void TControlPanel::LoadGCodeActExecute() {
+    if (saveck_->isVisible() && saveck_->isChecked() &&
+        dialogs_.ShowMessageFormPicture(
+            QStringLiteral("Warning"),
+            QStringLiteral("You are opening a new file, and may lose changes to the existing one.\r\n\r\n"
+                           "Do you want to save any changes you made to the existing file?"),
+            TMsgDlgType::mtWarning, QString(), mbYesNo) == mrYes)
+        EditGCodeBtnClick();
     const QString name =
         QFileDialog::getOpenFileName(this, QStringLiteral("Load File"), QString(), kFileFilter);
     if (name.isEmpty()) return;
