@@ -1,6 +1,7 @@
 #include "file_preview.h"
 
 #include "stream_line_rules.h"
+#include "virtual_zero.h"
 
 #include "common/core/StringUtilities.h"
 
@@ -86,7 +87,7 @@ QString systemNumber(double value) {
 TFilePreview::TFilePreview()
     : fX(kWindowLines + 1), fY(kWindowLines + 1), fZ(kWindowLines + 1), fI(kWindowLines + 1),
       fJ(kWindowLines + 1), fA(kWindowLines + 1), fF(kWindowLines + 1), fG(kWindowLines + 1, -1),
-      fFirstChar(kWindowLines + 1) {}
+      fHas(kWindowLines + 1, 0), fFirstChar(kWindowLines + 1) {}
 
 void TFilePreview::ClearPreview() {
     fMaterialSizeText = QStringLiteral("NA");
@@ -164,6 +165,11 @@ void TFilePreview::ProcessFile(const QStringList& lines, int first, int last, TQ
     fWindowCount = 0;
     for (int n = first; n <= last; ++n) {
         const QString& s = lines[n];
+        // Lines the rewrite leaves alone go to the virtual job as loaded.
+        auto passThrough = [&] {
+            if (fScanSetupComplete && events.virtualLine && events.virtualZShift && !s.trimmed().isEmpty())
+                events.virtualLine(s.trimmed());
+        };
         if (s == QStringLiteral("M3") && n < 26) fPos.startline = n + 1;
         fFirstChar[index] = s.isEmpty() ? QChar(u' ') : s.front();
         if (!fScanSetupComplete) {
@@ -179,6 +185,7 @@ void TFilePreview::ProcessFile(const QStringList& lines, int first, int last, TQ
                 continue;
             }
         } else if (!LaserMessageOf(s).isEmpty()) {
+            passThrough();
             continue;
         }
         if (s.startsWith(u'(')) {
@@ -194,10 +201,32 @@ void TFilePreview::ProcessFile(const QStringList& lines, int first, int last, TQ
                     fMaterialY = fRasterHeight * fRasterResolution;
                 }
             }
+            passThrough();
             continue;
         }
-        if (s.startsWith(u'$')) continue;
+        if (s.startsWith(u'$')) {
+            passThrough();
+            continue;
+        }
         ParseLineWords(s, index, units, events);
+        if (fScanSetupComplete && events.virtualLine && events.virtualZShift) {
+            // Every line that moves under G0..G3 follows the surface, also
+            // one that leaves its G word to the line before.
+            VirtualLineInput v;
+            v.g = fG[index];
+            v.x = fPos.X;
+            v.y = fPos.Y;
+            v.z = fPos.Z;
+            v.i = fI[index];
+            v.j = fJ[index];
+            v.hasX = fHas[index] & 1;
+            v.hasY = fHas[index] & 2;
+            v.hasZ = fHas[index] & 4;
+            v.loadedText = fPos.Text;
+            v.zShift = events.virtualZShift(fPos.X, fPos.Y);
+            const QString text = VirtualLine(v);
+            if (!text.isEmpty()) events.virtualLine(text);
+        }
         ++index;
         ++fWindowCount;
     }
@@ -245,6 +274,7 @@ void TFilePreview::ParseLineWords(const QString& line, int index, TQZV& units, c
     fPos.Text = line.trimmed();
     fG[index] = -1;
     fI[index] = fJ[index] = 0;
+    fHas[index] = 0;
     bool moves = false;
     const QStringView text(line);
     const qsizetype size = text.size();
@@ -315,11 +345,13 @@ void TFilePreview::ParseLineWords(const QString& line, int index, TQZV& units, c
             moves = true;
             break;
         case 'X':
+            fHas[index] |= 1;
             fPos.X = value;
             UpdateExtents(0, 0, value);
             moves = true;
             break;
         case 'Y': {
+            fHas[index] |= 2;
             const double prevX = index > 0 ? fX[index - 1] : fPos.x1;
             const double prevY = index > 0 ? fY[index - 1] : fPos.y1;
             fPos.Y = value;
@@ -333,6 +365,7 @@ void TFilePreview::ParseLineWords(const QString& line, int index, TQZV& units, c
             break;
         }
         case 'Z':
+            fHas[index] |= 4;
             fPos.Z = value;
             UpdateExtents(2, 0, value);
             break;

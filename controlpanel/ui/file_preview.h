@@ -33,6 +33,10 @@ struct PreviewEvents {
     // A "FIL:" picture named by the file; its size in pixels, or an
     // invalid size when it cannot be read.
     std::function<QSize(const QString&)> pictureFile;
+    // With virtual zero set up: the surface's Z shift at a point, and where
+    // each line of the virtual job goes (drawing pass only).
+    std::function<double(double x, double y)> virtualZShift;
+    std::function<void(const QString&)> virtualLine;
 };
 
 class TFilePreview {
@@ -95,6 +99,7 @@ private:
     bool fStopWindow = false;
     std::vector<double> fX, fY, fZ, fI, fJ, fA, fF;
     std::vector<int> fG;
+    std::vector<unsigned char> fHas; // bits: 1 X, 2 Y, 4 Z words on the line
     std::vector<QChar> fFirstChar;
     int fMotion = -1; // the modal motion code, for lines that give none
     TGValue fPos;

@@ -1,3 +1,4 @@
+#include "file_preview.h"
 #include "virtual_zero.h"
 
 #include "common/core/StringUtilities.h"
@@ -112,6 +113,35 @@ TEST(VirtualLine, MotionLinesFollowTheSurfaceArcsKeepTheirCentre) {
     for (const auto& c : cases)
         EXPECT_EQ(VirtualLine(c.in), c.out) << c.in.loadedText.toStdString();
     SetLocaleDecimalSeparator(u'.');
+}
+
+} // namespace
+} // namespace millora
+
+namespace millora {
+namespace {
+
+TEST(VirtualJob, DrawingPassRewritesEveryMotionLine) {
+    SetLocaleDecimalSeparator(u'.');
+    TFilePreview preview;
+    TQZV units;
+    const QStringList lines{"( job )", "G0 X0 Y0 Z0.2", "G1 Z-0.1 F20", "X2", "Y1", "G2 X3 Y2 I1 J0", "M5"};
+    ASSERT_TRUE(preview.Parse(lines, units, {}));
+    struct NullCanvas : PreviewCanvas {
+        void setPen(PreviewColour) override {}
+        void moveTo(double, double) override {}
+        void lineTo(double, double) override {}
+        void angleArc(double, double, double, double, double) override {}
+        void line(double, double, double, double) override {}
+    } canvas;
+    QStringList job;
+    PreviewEvents events;
+    events.virtualZShift = [](double x, double) { return 0.01 * x; };
+    events.virtualLine = [&](const QString& line) { job << line; };
+    PreviewSettings settings;
+    ASSERT_TRUE(preview.Draw(lines, units, settings, canvas, 300, 200, events));
+    EXPECT_EQ(job, (QStringList{"( job )", "G00 Z0.2000", "G01 Z-0.1000", "G01 X2.0000", "G01 Y1.0000",
+                                "G02 X3.0000 Y2.0000 I1.0000 J0.0000", "M5"}));
 }
 
 } // namespace
