@@ -146,3 +146,45 @@ TEST(VirtualJob, DrawingPassRewritesEveryMotionLine) {
 
 } // namespace
 } // namespace millora
+
+#include "virtual_windows_model.h"
+
+namespace millora {
+namespace {
+
+TEST(VirtualPointsWindow, ZeroRowBordersAndDisplayCycle) {
+    SetLocaleDecimalSeparator(u'.');
+    TVirtualAxes points{};
+    points[0] = {-5, -4, 0, 0};
+    points[1] = {5, -4, 0, 0};
+    points[2] = {5, 4, 0, 0};
+    points[3] = {-5, 4, 0, 0};
+    points[4] = {0, 0, 0, 0};
+    TQZV units;
+    VirtualPointsModel model;
+    model.reloadForm(points, points, units);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(model.rows()[i].zero) << i;
+    EXPECT_TRUE(model.rows()[4].zero);
+    EXPECT_TRUE(model.rows()[4].text.startsWith("*X="));
+    EXPECT_TRUE(model.rows()[0].ready);
+    model.UpdateForm(7, "ignored", points);
+
+    EXPECT_EQ(VirtualPointsModel::BorderText(1, 0.5), "Borders = 0.5");
+    EXPECT_EQ(VirtualPointsModel::BorderText(2, 0.5), "Borders = 0.0");
+
+    TTriangles surface;
+    surface.Update(points, UsInches);
+    model.resetForm();
+    model.cycleDisplay(surface, 1, units);
+    EXPECT_EQ(model.statusText(), "Collected Points with Adjustment");
+    model.cycleDisplay(surface, 1, units);
+    EXPECT_EQ(model.statusText(), "Points without Border");
+    EXPECT_TRUE(model.rows()[0].text.startsWith("X=-6.000 Y=-5.000")) << model.rows()[0].text.toStdString();
+    model.cycleDisplay(surface, 1, units);
+    EXPECT_FALSE(model.statusShown());
+    EXPECT_TRUE(model.rows()[0].text.isEmpty());
+}
+
+} // namespace
+} // namespace millora
