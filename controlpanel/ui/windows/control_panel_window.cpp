@@ -1,17 +1,21 @@
 #include "control_panel_window.h"
 
 #include "command_line.h"
+#include "file_loading.h"
 #include "import_image_window.h"
 #include "preferences_window.h"
+#include "preview_view.h"
 #include "progress_placement.h"
 
 #include "common/core/Delay.h"
 #include "common/core/ScanToStl.h"
+#include "common/core/StringUtilities.h"
 #include "common/core/files_unit.h"
 #include "common/ui/GCodeHighlighter.h"
 #include "common/ui/WaitingForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
@@ -20,13 +24,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextStream>
@@ -37,18 +44,11 @@ namespace millora {
 
 namespace {
 
-const QString kFileFilter = QStringLiteral("Tap files (*.tap);;All Files (*)");
-
-QStringList ReadLines(const QString& path, bool& ok) {
-    QStringList lines;
-    QFile file(path);
-    ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
-    if (!ok) return lines;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        lines << in.readLine();
-    return lines;
-}
+const QString kFileFilter = QStringLiteral(
+    "Tap files (*.tap);;All Image Files (*.gif *.jpg *.jpeg *.png *.bmp *.tif *.tiff *.ico *.emf *.wmf);;"
+    "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Portable Network Graphics (*.png);;Bitmaps (*.bmp);;"
+    "TIFF Images (Tagged Information Files) (*.tif *.tiff);;Icons (*.ico);;Enhanced Metafiles (*.emf *.wmf);;"
+    "All Files (*)");
 
 } // namespace
 
@@ -146,7 +146,11 @@ void TControlPanel::buildWidgets() {
     auto* softReset = button(QStringLiteral("Soft Reset"), Control::SoftReset, side);
     softReset->setToolTip(QStringLiteral("Resets EStop Pin"));
     softReset->hide();
-    button(QStringLiteral("Edit GCode"), Control::EditGCode, side);
+    EditGCodeBtn_ = button(QStringLiteral("Edit GCode"), Control::EditGCode, side);
+    saveck_ = new QCheckBox(QStringLiteral("Undo"), central);
+    saveck_->setObjectName(QStringLiteral("saveck"));
+    saveck_->hide();
+    side->addWidget(saveck_);
     auto* btnPreferences = button(QStringLiteral("Preferences"), Control::Preferences, side);
     connect(btnPreferences, &QPushButton::clicked, this, &TControlPanel::PreferencesActExecute);
     btn3DViewer_ = button(QStringLiteral("3D Viewer"), Control::Viewer3D, side);
@@ -158,6 +162,13 @@ void TControlPanel::buildWidgets() {
     connect(bnContinue_, &QPushButton::clicked, this, &TControlPanel::bnContinueClick);
     connect(stopButton, &QPushButton::clicked, this, &TControlPanel::btnStopClick);
     connect(softReset, &QPushButton::clicked, this, [this] { runner_->softResetClicked(); });
+    connect(EditGCodeBtn_, &QPushButton::clicked, this, &TControlPanel::EditGCodeBtnClick);
+    connect(saveck_, &QCheckBox::toggled, this, [this](bool changed) {
+        // Captions say what Edit GCode will do with the changes.
+        saveck_->setText(changed ? QStringLiteral("Save") : QStringLiteral("Undo"));
+        if (GCodeSynEdit_->isReadOnly()) return;
+        EditGCodeBtn_->setText(changed ? QStringLiteral("Save GCode") : QStringLiteral("Lock GCode"));
+    });
 
     // Position display.
     auto* position = new QGroupBox(QStringLiteral("Position"), central);
@@ -236,8 +247,30 @@ void TControlPanel::buildWidgets() {
     GCodeSynEdit_->setObjectName(QStringLiteral("GCodeSynEdit"));
     GCodeSynEdit_->setReadOnly(true);
     GCodeSynEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    jobSide->addWidget(GCodeSynEdit_);
+    connect(GCodeSynEdit_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!GCodeSynEdit_->isReadOnly()) saveck_->setChecked(true);
+    });
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->addWidget(GCodeSynEdit_);
+    auto* pnlImage = new QWidget(splitter);
+    auto* imageLayout = new QVBoxLayout(pnlImage);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    Image1_ = new TPreviewView(pnlImage);
+    imageLayout->addWidget(Image1_, 1);
+    lblMaterialSize_ = new QLabel(QStringLiteral("NA"), pnlImage);
+    lblMaterialSize_->setObjectName(QStringLiteral("lblMaterialSize"));
+    imageLayout->addWidget(lblMaterialSize_);
+    splitter->addWidget(pnlImage);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    connect(splitter, &QSplitter::splitterMoved, this, &TControlPanel::FastDisplay);
+    connect(Image1_, &TPreviewView::resized, this, &TControlPanel::FastDisplay);
+    jobSide->addWidget(splitter, 1);
     layout->addLayout(jobSide, 1);
+    reload_ = new QTimer(this);
+    reload_->setSingleShot(true);
+    reload_->setInterval(100);
+    connect(reload_, &QTimer::timeout, this, [this] { LoadGCodeFile(GCodeFileWithPath_); });
     setCentralWidget(central);
 
     // Debug panel, hidden until asked for.
@@ -284,6 +317,10 @@ void TControlPanel::buildMenus() {
     crosshairMoves_ = options->addAction(QStringLiteral("Crosshair Moves"));
     crosshairMoves_->setCheckable(true);
     crosshairMoves_->setVisible(false);
+    gridLines_ = options->addAction(QStringLiteral("Grid Lines"));
+    gridLines_->setCheckable(true);
+    gridLines_->setChecked(true);
+    connect(gridLines_, &QAction::triggered, this, &TControlPanel::FastDisplay);
     QAction* debugList = options->addAction(QStringLiteral("Debug List"));
     connect(debugList, &QAction::triggered, this,
             [this] { debugPanel_->setVisible(!debugPanel_->isVisible()); });
@@ -389,6 +426,13 @@ void TControlPanel::closeEvent(QCloseEvent* event) {
 }
 
 void TControlPanel::LoadGCodeActExecute() {
+    if (saveck_->isVisible() && saveck_->isChecked() &&
+        dialogs_.ShowMessageFormPicture(
+            QStringLiteral("Warning"),
+            QStringLiteral("You are opening a new file, and may lose changes to the existing one.\r\n\r\n"
+                           "Do you want to save any changes you made to the existing file?"),
+            TMsgDlgType::mtWarning, QString(), mbYesNo) == mrYes)
+        EditGCodeBtnClick();
     const QString name =
         QFileDialog::getOpenFileName(this, QStringLiteral("Load File"), QString(), kFileFilter);
     if (name.isEmpty()) return;
@@ -425,22 +469,24 @@ void TControlPanel::WMOpenFileText(const QString& text) {
 }
 
 void TControlPanel::LoadGCodeFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
+    switch (ClassifyLoadPath(path)) {
+    case LoadKind::None:
+        return;
+    case LoadKind::Missing:
         dialogs_.ShowMessageFormPicture(WarningCaption,
                                         QStringLiteral("File [") + path + QStringLiteral("] not found!"),
                                         TMsgDlgType::mtWarning, QString(), mbOKOnly);
         return;
-    }
-    static const QString pictureExtensions =
-        QStringLiteral(".gif .jpg .jpeg .png .bmp .tif .tiff .ico .emf .wmf");
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (!suffix.isEmpty() && pictureExtensions.split(u' ').contains(QLatin1Char('.') + suffix)) {
+    case LoadKind::Picture:
+        // Pictures become laser jobs through the picture converter first.
         session_.laserDialog.clear();
         ImportPicture(path);
         return;
+    case LoadKind::GCode:
+        break;
     }
     bool ok = false;
-    const QStringList lines = ReadLines(path, ok);
+    const QStringList lines = ReadJobLines(path, ok);
     if (!ok) {
         addDebug(QStringLiteral("/!\\ LoadGCodeFile( ") + path + QStringLiteral(" ) : cannot be read"));
         return;
@@ -453,19 +499,142 @@ void TControlPanel::LoadGCodeFile(const QString& path) {
     rebuildFileMenu(recentMenu_, recentFilesList_, false);
 
     session_.jobLines = lines;
-    session_.linesForRun = lines;
-    GCodeSynEdit_->setPlainText(lines.join(QLatin1Char('\n')));
-    highlighted_ = -1;
-    // The laser warning of the job: a "$DL" message before its last line.
-    for (int i = 0; i + 1 < lines.size(); ++i) {
-        const QString message = LaserMessageOf(lines[i].trimmed());
-        if (!message.isEmpty()) {
-            session_.laserDialog = message;
-            break;
-        }
+    GCodeSynEdit_->setReadOnly(true);
+    {
+        const QSignalBlocker quiet(GCodeSynEdit_);
+        GCodeSynEdit_->setPlainText(lines.join(QLatin1Char('\n')));
     }
-    connection_->showUnits();
+    highlighted_ = -1;
+    if (lines.isEmpty()) {
+        EditGCodeBtn_->hide();
+        EditGCodeBtn_->setEnabled(false);
+    } else {
+        EditGCodeBtn_->setText(QStringLiteral("Edit GCode"));
+        saveck_->setChecked(false);
+        saveck_->hide();
+        EditGCodeBtn_->setEnabled(!session_.runModeOn && session_.runState == 0);
+        EditGCodeBtn_->show();
+    }
+    LoadGCodeTask();
+}
+
+void TControlPanel::LoadGCodeTask() {
+    // A virtual job file belongs to the file it was made from: an earlier
+    // load's copy must never be run for this one.
+    try {
+        common::FilesUnit files(common::InstallationFolderUnit(common::readShellFolders()),
+                                common::Product::ControlPanel);
+        std::error_code ignored;
+        std::filesystem::remove(files.GetTempGCodeFileName(0), ignored);
+    } catch (const std::exception& e) {
+        addDebug(QStringLiteral("LoadGCodeTask ") + QString::fromLocal8Bit(e.what()));
+    }
+    ProcessLoadedFile();
     connection_->enableButtons(QStringLiteral("All"));
+}
+
+PreviewEvents TControlPanel::previewEvents() {
+    PreviewEvents events;
+    events.message = [this](const QString& text) {
+        dialogs_.ShowMessageFormPicture(QStringLiteral("(?) Information"), text, TMsgDlgType::mtInformation,
+                                        QString(), mbOKOnly);
+    };
+    events.switchUnits = [this](bool inches) {
+        qzv_.UnitSize = inches ? UsInches : EuMillimeter;
+        connection_->showUnits();
+    };
+    events.pictureFile = [this](const QString& name) {
+        QImageReader reader(name);
+        const QSize size = reader.size();
+        if (!QFileInfo(name).isFile() || !size.isValid()) {
+            dialogs_.ShowMessageFormPicture(QStringLiteral("File Not Found!"),
+                                            QStringLiteral("The file does not exist!\r\n\r\nFile: ") + name,
+                                            TMsgDlgType::mtWarning, QString(), mbOKOnly);
+            return QSize();
+        }
+        return size;
+    };
+    return events;
+}
+
+PreviewSettings TControlPanel::previewSettings() const {
+    PreviewSettings settings;
+    settings.gridLines = gridLines_ && gridLines_->isChecked();
+    if (preferences_) {
+        // The settings keep colours as blue-green-red numbers.
+        auto rgb = [](std::uint32_t bgr) {
+            return ((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | ((bgr >> 16) & 0xFFu);
+        };
+        settings.colorLine = rgb(preferences_->ColorLine);
+        settings.colorArc = rgb(preferences_->ColorArc);
+        settings.gridLineSpacing = preferences_->rawGridLineSpacing();
+        settings.defaultUnitInches = preferences_->DefaultUnit == UsInches;
+    }
+    return settings;
+}
+
+void TControlPanel::ProcessLoadedFile() {
+    const QStringList& lines = session_.jobLines;
+    session_.linesForRun = lines;
+    Image1_->ClearPreview();
+    lblMaterialSize_->setText(QStringLiteral("NA"));
+    if (!preview_.Parse(lines, qzv_, previewEvents())) addDebug(preview_.errorText());
+    // The laser warning and message belong to this file alone.
+    session_.laserDialog = preview_.laserDialog();
+    lblMaterialSize_->setText(preview_.materialSizeText());
+    FastDisplay();
+    connection_->showUnits();
+    statusPanels_[kLinePanel]->setText(QStringLiteral("File size %1 - line 0").arg(lines.size()));
+    statusPanels_[kClockPanel]->setText(ClockText(0));
+}
+
+void TControlPanel::FastDisplay() {
+    if (!Image1_ || session_.jobLines.isEmpty()) return;
+    PreviewEvents quiet; // the load has told the operator already
+    quiet.pictureFile = previewEvents().pictureFile;
+    Image1_->FastDisplay(preview_, session_.jobLines, qzv_, previewSettings(), quiet);
+    if (!preview_.errorText().isEmpty()) addDebug(preview_.errorText());
+}
+
+QString TControlPanel::materialSizeText() const {
+    return lblMaterialSize_->text();
+}
+
+void TControlPanel::EditGCodeBtnClick() {
+    if (EditGCodeBtn_->text() == QStringLiteral("Edit GCode")) {
+        saveck_->setChecked(false);
+        saveck_->show();
+        GCodeSynEdit_->setReadOnly(false);
+        EditGCodeBtn_->setText(QStringLiteral("Lock GCode"));
+        return;
+    }
+    if (saveck_->isChecked()) {
+        const QStringList lines = GCodeSynEdit_->toPlainText().split(QLatin1Char('\n'));
+        // Written beside the file and renamed, so a failed write leaves the
+        // file as it was.
+        QSaveFile out(GCodeFileWithPath_);
+        bool saved = out.open(QIODevice::WriteOnly | QIODevice::Text);
+        if (saved) {
+            QTextStream stream(&out);
+            for (const QString& line : lines)
+                stream << line << "\n";
+            stream.flush();
+            saved = out.commit();
+        }
+        if (!saved) {
+            dialogs_.ShowMessageFormPicture(WarningCaption, QStringLiteral("/!\\ Changes failed to save!"),
+                                            TMsgDlgType::mtWarning, QString(), mbOKOnly);
+            return;
+        }
+        saveck_->setChecked(false);
+        reload_->start();
+    } else {
+        const QSignalBlocker quiet(GCodeSynEdit_);
+        GCodeSynEdit_->setPlainText(session_.jobLines.join(QLatin1Char('\n')));
+    }
+    GCodeSynEdit_->setReadOnly(true);
+    saveck_->hide();
+    EditGCodeBtn_->setText(QStringLiteral("Edit GCode"));
 }
 
 // --- PanelView -------------------------------------------------------------
@@ -549,6 +718,11 @@ void TControlPanel::offerConnectButtons() {
 void TControlPanel::showPosition(const PositionTexts& texts) {
     for (int i = 0; i < 4; ++i)
         if (texts.axis[i]) coordLabels_[i]->setText(*texts.axis[i]);
+    double x = 0, y = 0;
+    if (texts.axis[0] && texts.axis[1] &&
+        TryStrToFloatLocale(NormalizeNumberText(*texts.axis[0], QString()), x) &&
+        TryStrToFloatLocale(NormalizeNumberText(*texts.axis[1], QString()), y))
+        Image1_->setCrosshair(QPointF(x, y));
     if (texts.routerLocation) routerLocation_->setText(*texts.routerLocation);
     moveToStartPointBtn_->setText(texts.moveToStartCaption);
     moveToStartPointBtn_->setEnabled(texts.moveToStartEnabled);

@@ -2,6 +2,7 @@
 
 #include "connection_controller.h"
 #include "file_history.h"
+#include "file_preview.h"
 #include "panel_view.h"
 #include "rizodu_link.h"
 #include "run_session.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -27,6 +29,10 @@ class QPushButton;
 class QDockWidget;
 class TWaitingForm;
 class TSynGCodeSyn;
+
+namespace millora {
+class TPreviewView;
+}
 
 namespace millora {
 
@@ -68,6 +74,10 @@ public:
     QString coordinateText(int axis) const;
     int highlightedLine() const { return highlighted_; }
     QAction* crosshairMovesAction() const { return crosshairMoves_; }
+    const TFilePreview& preview() const { return preview_; }
+    TPreviewView* previewView() const { return Image1_; }
+    QString materialSizeText() const;
+    void EditGCodeBtnClick();
     SerialRunController& runner() { return *runner_; }
     bool serialConnected() const { return serialLink_->active(); }
     TPreferencesObject& Preferences() { return *preferences_; }
@@ -94,6 +104,11 @@ private:
     void fileItemClick(const QString& path, bool favourite);
     void createPreferences(const PreferencesFiles& files, const std::filesystem::path& startupFolder);
     void resetCPPosition();
+    void LoadGCodeTask();
+    void ProcessLoadedFile();
+    void FastDisplay();
+    PreviewEvents previewEvents();
+    PreviewSettings previewSettings() const;
 
     // PanelView
     void delay(unsigned milliseconds) override;
@@ -161,6 +176,14 @@ private:
     TSynGCodeSyn* SynGCodeSyn1_ = nullptr;
     QMenu* favoritesMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+
+    TFilePreview preview_;
+    TPreviewView* Image1_ = nullptr;
+    QLabel* lblMaterialSize_ = nullptr;
+    QAction* gridLines_ = nullptr;
+    QPushButton* EditGCodeBtn_ = nullptr;
+    QCheckBox* saveck_ = nullptr;
+    QTimer* reload_ = nullptr;
 };
 
 } // namespace millora
