@@ -418,12 +418,12 @@ void TSimController::runJob(int64_t now) {
 
 void TSimController::direct(const uint8_t* p, int length) {
     if (length < 64) return;
-    fDirect.emplace_back(p, p + length);
     const uint8_t op = p[0];
     if (fKind == 6 && op == kStatusRequestOpcode) {
         fRequestedMode = p[kStatusRequestModeByte];
         return;
     }
+    fDirect.emplace_back(p, p + length);
     if (op == 57 || (op == 7 && fPagedDirty)) {
         fSeq = getBytes(p + 1, 4);
         if (op == 57) {
@@ -553,13 +553,13 @@ void TSimController::direct(const uint8_t* p, int length) {
         break;
     case 249: { // data words of the last page read
         const uint32_t offset = static_cast<uint32_t>(param(p, 1));
-        const auto it = fPages.find(fPagedReadBase);
         for (uint32_t i = 0; i < 12; ++i) {
             const uint32_t at = (offset + i) * 4;
+            const auto it = fPages.find(fPagedReadBase + at / 256 * 256);
             uint32_t v = 0;
-            if (it != fPages.end() && at + 4 <= it->second.size())
-                for (int k = 0; k < 4; ++k)
-                    v |= uint32_t(it->second[at + static_cast<uint32_t>(k)]) << (8 * k);
+            if (it != fPages.end() && at % 256 + 4 <= it->second.size())
+                for (uint32_t k = 0; k < 4; ++k)
+                    v |= uint32_t(it->second[at % 256 + k]) << (8 * k);
             fDataWords[i] = v;
         }
         break;

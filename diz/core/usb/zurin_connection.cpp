@@ -86,10 +86,6 @@ int TzuRIN::Connect(int id, int connectOptions) {
     return 2;
 }
 
-void TzuRIN::enterLoader() {
-    sendDirectCode(14);
-}
-
 void TzuRIN::leaveLoader() {
     sendDirectCode(13);
     SetStatusMode(stRUN);
@@ -327,6 +323,8 @@ int TzuRIN::SendCommandToHardware(const TNMLCommand& nml) {
     } catch (const TUnsupportedCommand&) {
         return 12;
     } catch (const TBufferOverrun&) {
+        return 6;
+    } catch (const TValueOutOfRange&) {
         return 6;
     } catch (const std::ios_base::failure&) {
         return 7;
