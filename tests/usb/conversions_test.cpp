@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "diz/core/usb/controller_maps.h"
+#include "diz/core/usb/usb_device_table.h"
+#include "diz/core/usb/usb_interface.h"
 #include "sim_fixture.h"
 
 namespace diz {
@@ -99,6 +101,41 @@ TEST_F(StreamFixture, SmallMoveIsClassZeroWithDefaultSpeed) {
     const std::vector<uint8_t>& last = d.sim->DirectPackets().back();
     EXPECT_EQ(last[0], 108);
     EXPECT_EQ(last[29] | last[30] << 8, 100); // maxSPS of a move under one step
+}
+
+} // namespace
+} // namespace diz
+
+namespace diz {
+namespace {
+
+TEST(UsbAccess, StringDescriptorsAndTheDeviceTable) {
+    const uint8_t two[2] = {2, 3};
+    EXPECT_EQ(TStringDescriptorBufferToString(2, two, 2), "");
+    const uint8_t text[8] = {8, 3, '4', 0, '2', 0, 0xE9, 0};
+    EXPECT_EQ(TStringDescriptorBufferToString(8, text, 8), "42\xC3\xA9");
+    const std::vector<TUsbDeviceId> table = ParseUsbDeviceTable(
+        "# kind vendor product\n3 1234 abcd\n6 0x1d50 6018 # drive\nbad line\n2 10000 1\n");
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].Kind, 3);
+    EXPECT_EQ(table[0].Vendor, 0x1234);
+    EXPECT_EQ(table[0].Product, 0xABCD);
+    EXPECT_EQ(table[1].Vendor, 0x1D50);
+}
+
+TEST(UsbAccess, ShortWriteMarksTheDeviceLostAndLaterTransfersMoveNothing) {
+    auto backend = std::make_unique<TSimController>();
+    TSimController* sim = backend.get();
+    TUSBInterface usb(std::move(backend));
+    ASSERT_TRUE(usb.usb_open(3));
+    sim->Faults.ShortTransfer = true;
+    uint8_t packet[64] = {};
+    EXPECT_EQ(usb.bulkWrite(3, packet, 64), 63);
+    EXPECT_FALSE(usb.IsConnected());
+    EXPECT_EQ(usb.bulkWrite(3, packet, 64), 0);
+    sim->Faults.ShortTransfer = false;
+    sim->Faults.Unplugged = true;
+    ASSERT_TRUE(usb.usb_open(3) == false);
 }
 
 } // namespace

@@ -155,6 +155,14 @@ TEST(DriverConnect, FailedConnectClosesTheDevice) {
     EXPECT_EQ(d.Connect(3), 0);
 }
 
+TEST(DriverConnect, UnreadableDescriptorsGiveSerial0AndNoDescription) {
+    TSimDriver d;
+    d.sim->Faults.NoDescriptors = true;
+    ASSERT_EQ(d.Connect(5), 0);
+    EXPECT_EQ(d.driver->ZStatus().HardwareInfo.HardwareSerialNumber, 0u);
+    EXPECT_EQ(d.driver->Desc9(), "");
+}
+
 TEST(DriverFaults, UnpluggedDeviceIsNotConnected) {
     TSimDriver d;
     d.sim->Faults.Unplugged = true;

@@ -231,3 +231,21 @@ TEST(Blocks, TestWithOtherCommandDoesNothing) {
 
 } // namespace
 } // namespace diz
+
+namespace diz {
+namespace {
+
+TEST(StorageJob, ControllerLostWhileTheJobIsBuiltLeavesItNotLoaded) {
+    for (int kind : {3, 6}) {
+        test::TSimDriver d;
+        ASSERT_EQ(d.Connect(kind), 0);
+        ASSERT_EQ(d.driver->ChangeDestBuffer(dbStorage, 0, ""), 0);
+        d.sim->Faults.Unplugged = true;
+        EXPECT_EQ(d.driver->GetStatus(false), 2);
+        EXPECT_EQ(d.driver->CloseBuffer(), 2) << kind;
+        EXPECT_FALSE(d.driver->ZStatus().IsLoadSuccessful);
+    }
+}
+
+} // namespace
+} // namespace diz

@@ -51,6 +51,7 @@ TSimFaults ParseSimFaults(const std::string& text) {
         if (w == "estop") f.EStop = true;
         if (w == "storage-absent") f.StorageAbsent = true;
         if (w == "endless-move") f.EndlessMove = true;
+        if (w == "no-descriptors") f.NoDescriptors = true;
     }
     return f;
 }
@@ -173,7 +174,7 @@ int TSimController::BulkRead(uint8_t endpoint, uint8_t* data, int length, unsign
 }
 
 int TSimController::GetStringDescriptor(uint8_t index, uint16_t, uint8_t* buffer, int size) {
-    if (!fOpen || Faults.Unplugged) return -1;
+    if (!fOpen || Faults.Unplugged || Faults.NoDescriptors) return -1;
     std::string text;
     if (index == 3)
         text = std::to_string(SerialNumber);

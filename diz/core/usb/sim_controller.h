@@ -25,6 +25,7 @@ struct TSimFaults {
     bool EStop = false;         // the e-stop pin is active
     bool StorageAbsent = false; // no storage card / no drive
     bool EndlessMove = false;   // moves never reach their end
+    bool NoDescriptors = false; // string descriptors cannot be read
 };
 
 // Reads "short-transfer,unplug,stale-ack,estop,storage-absent,endless-move".

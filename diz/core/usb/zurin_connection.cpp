@@ -128,6 +128,16 @@ int TzuRIN::kind6StatusRequest(TStatusTypeNew mode) {
 }
 
 int TzuRIN::GetStatus(bool isLoader) {
+    try {
+        return pollStatus(isLoader);
+    } catch (const TUsbError&) {
+        // A device that failed a transfer is gone: the status says so.
+        closeDevice();
+        return 2;
+    }
+}
+
+int TzuRIN::pollStatus(bool isLoader) {
     if (!fUSB->IsConnected()) {
         fZStatus.SetIsOpen(false);
         return 2;

@@ -127,6 +127,7 @@ private:
     int checkPreconditions(int flags);
     void closeDevice();
     int kind6StatusRequest(TStatusTypeNew mode);
+    int pollStatus(bool isLoader);
 
     // Direct commands.
     void beginDirect(uint8_t opcode);

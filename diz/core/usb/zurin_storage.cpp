@@ -140,6 +140,8 @@ int TzuRIN::RunStorageBufferFrom(int index) {
 }
 
 int TzuRIN::closeJob(bool toController) {
+    // A controller lost while the job was built has not got it.
+    if (toController && (!fZStatus.IsOpen() || !fUSB->IsConnected())) return 2;
     fEndTime = fUSB->NowMs();
     fZStatus.JobStatus.RunTime =
         static_cast<int32_t>(std::min<int64_t>(fCommandsWritten + fRasterTime, INT32_MAX));
@@ -278,6 +280,8 @@ int TzuRIN::CloseBuffer() {
     } catch (const TUsbError&) {
         r = 2;
     } catch (const TValueOutOfRange&) {
+        r = 6;
+    } catch (const TBufferOverrun&) {
         r = 6;
     } catch (const std::ios_base::failure&) {
         r = 7;
