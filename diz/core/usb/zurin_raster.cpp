@@ -21,8 +21,9 @@ int TzuRIN::streamRaster(const TNMLCommand& nml) {
     const int32_t endX = toSteps(nml.EndPos.tran.x, 0), endY = toSteps(nml.EndPos.tran.y, 1);
     const int32_t accX = AccelerationCode(sps.SPS[0], sps.SPS[3]);
     const int32_t accY = AccelerationCode(sps.SPS[1], sps.SPS[4]);
-    const int32_t rowSpeed = std::abs(RoundSat(sps.SPS[0] * stepsMM(0)));
-    const int32_t stepSpeed = std::abs(RoundSat(sps.SPS[1] * stepsMM(1)));
+    const auto speedOf = [](double v) { return RoundSat(std::fabs(v)); };
+    const int32_t rowSpeed = speedOf(sps.SPS[0] * stepsMM(0));
+    const int32_t stepSpeed = speedOf(sps.SPS[1] * stepsMM(1));
     const int64_t travelX = int64_t(endX) - startX;
     const int64_t travelY = int64_t(endY) - startY;
     if (travelX > INT32_MAX || travelX < -INT32_MAX || travelY > INT32_MAX || travelY < -INT32_MAX) return 6;
