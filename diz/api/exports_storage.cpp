@@ -1,9 +1,11 @@
 // Storage, memory-block and raw-command exports. They act only on the USB
-// controller driver; with any other driver they do nothing after the guard.
+// controller driver and return its result; with any other driver they do
+// nothing after the guard.
 #include <cstring>
 
 #include "diz/api/export_frame.h"
 #include "diz/api/storage_operations.h"
+#include "diz/core/usb/zurin_driver.h"
 
 namespace diz {
 namespace {
@@ -31,17 +33,15 @@ DIZ_EXPORT int32_t CNCSDCardBlockWrite(int32_t BlockNo, const uint8_t* Buffer) {
         if (!st) return 0;
         uint8_t block[512];
         std::memcpy(block, Buffer, sizeof block);
-        st->WriteSDCard(BlockNo, block);
-        return 0;
+        return st->WriteSDCard(BlockNo, block);
     });
 }
 
 DIZ_EXPORT int32_t CNCSDCardBlockRead(int32_t BlockNo, uint8_t* Buffer) {
     return RunExport(kGuardController, [&](TCNCSystem& s) {
         if (!Buffer) return int(DIZ_RESULT_OUT_OF_RANGE);
-        if (TStorageOperations* st = Storage(s))
-            st->ReadSdCard(BlockNo, *reinterpret_cast<uint8_t(*)[512]>(Buffer));
-        return 0;
+        TStorageOperations* st = Storage(s);
+        return st ? st->ReadSdCard(BlockNo, *reinterpret_cast<uint8_t(*)[512]>(Buffer)) : 0;
     });
 }
 
@@ -75,7 +75,7 @@ DIZ_EXPORT int32_t DIZMemoryBlockWrite(int32_t BlockNo, const uint8_t* Buffer) {
         if (TStorageOperations* st = Storage(s)) {
             uint8_t block[512];
             std::memcpy(block, Buffer, sizeof block);
-            st->WriteMemory(BlockNo, block);
+            return st->WriteMemory(BlockNo, block);
         }
         return 0;
     });
@@ -87,7 +87,7 @@ DIZ_EXPORT int32_t DIZMemoryBlockWriteII(int32_t BlockNo, const uint8_t* Buffer)
         if (TStorageOperations* st = Storage(s)) {
             uint8_t block[2048];
             std::memcpy(block, Buffer, sizeof block);
-            st->WriteMemoryII(BlockNo, block);
+            return st->WriteMemoryII(BlockNo, block);
         }
         return 0;
     });
@@ -99,7 +99,7 @@ DIZ_EXPORT int32_t DIZMemoryBlockWriteIII(int32_t BlockNo, int32_t NumPages, con
         if (TStorageOperations* st = Storage(s)) {
             uint8_t block[8192];
             std::memcpy(block, Buffer, sizeof block);
-            st->WriteMemoryIII(BlockNo, NumPages, block);
+            return st->WriteMemoryIII(BlockNo, NumPages, block);
         }
         return 0;
     });
@@ -117,6 +117,8 @@ DIZ_EXPORT int32_t DIZRawHardwareCommand(const uint8_t* Com) {
         if (!Com) return int(DIZ_RESULT_OUT_OF_RANGE);
         uint8_t com[64];
         std::memcpy(com, Com, sizeof com);
+        // The USB driver says whether the controller took the command.
+        if (auto* usb = dynamic_cast<TzuRIN*>(&s.Hardware())) return usb->SendRawCommand(com);
         s.SendRawCommandToHardware(com);
         return 0;
     });

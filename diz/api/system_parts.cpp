@@ -5,6 +5,8 @@
 #include "diz/core/controller_driver.h"
 #include "diz/core/nml_post_processor.h"
 #include "diz/core/traj_planner.h"
+#include "diz/core/usb/controller_protocol.h"
+#include "diz/core/usb/zurin_driver.h"
 
 namespace diz {
 
@@ -21,8 +23,9 @@ std::unique_ptr<TNMLPostProcessor> CreateSegmentPlanner() {
     return std::make_unique<TEMCTrajPlannerNew>();
 }
 
-std::unique_ptr<TControllerDriver> CreateControllerDriver(int) {
-    return nullptr;
+std::unique_ptr<TControllerDriver> CreateControllerDriver(int kind) {
+    if (!IsControllerKind(kind)) return nullptr;
+    return std::make_unique<TzuRIN>(CreateUsbBackend());
 }
 
 } // namespace diz

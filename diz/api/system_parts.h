@@ -126,7 +126,8 @@ TSystemParts CreateSystemParts();
 // The segment planner (planner 1); null while none is built in.
 std::unique_ptr<TNMLPostProcessor> CreateSegmentPlanner();
 
-// The USB controller driver for a controller kind; null while none is built in.
+// The USB controller driver for a controller kind (null for another kind);
+// DIZ_USB_BACKEND=sim puts it on the simulated controller.
 std::unique_ptr<TControllerDriver> CreateControllerDriver(int kind);
 
 } // namespace diz
