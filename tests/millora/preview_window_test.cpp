@@ -61,20 +61,22 @@ TEST(PreviewWindow, DrawsTheParsedPathAndKeepsEachFilesLaserFacts) {
     EXPECT_EQ(window.statusText(kClockPanel), "0:00:00");
     EXPECT_EQ(window.preview().zeroLocation(), 0);
 
-    // The cut along X at Y 0.5 is drawn in the line colour where the parser
-    // puts it.
+    // The cut along X at Y 0.5 is drawn where the parser puts it.
     const QImage picture = window.previewView()->picture();
     ASSERT_FALSE(picture.isNull());
     const TFilePreview& p = window.preview();
     const int y = int(std::lround(p.pixelY(0.5)));
-    int blue = 0;
+    // The cut's colour comes from the settings (blue-green-red number).
+    const std::uint32_t bgr = window.Preferences().ColorLine;
+    const QColor lineColour((bgr & 0xFF), (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    int onPath = 0;
     for (double x = 0.05; x < 0.95; x += 0.05) {
         bool found = false;
         for (int dy = -1; dy <= 1; ++dy) // the pen's row rounds either way
-            found = found || picture.pixelColor(int(std::lround(p.pixelX(x))), y + dy) == QColor(0, 0, 255);
-        blue += found;
+            found = found || picture.pixelColor(int(std::lround(p.pixelX(x))), y + dy) == lineColour;
+        onPath += found;
     }
-    EXPECT_GE(blue, 15);
+    EXPECT_GE(onPath, 15);
     // Away from the path the picture is blank.
     EXPECT_EQ(picture.pixelColor(int(std::lround(p.pixelX(0.5))), int(std::lround(p.pixelY(0.25)))),
               QColor(Qt::white));
