@@ -5,10 +5,21 @@
 
 namespace diz {
 
+double arcSpeedLimit(double a, const TC_STRUCT& arc) {
+    const PmCircle& c = arc.coords.circle.xyz;
+    const double tightest = std::max(0.0, std::min(c.radius, c.radius + c.spiral));
+    return std::sqrt(ArcNormalShare * a * tightest);
+}
+
+double tcPathAccel(const TC_STRUCT& tc) {
+    return tc.motion_type == tcPlannedArc ? ArcTangentShare * tc.maxaccel : tc.maxaccel;
+}
+
 TCStepResult tcStep(TC_STRUCT& tc) {
     const double T = tc.cycle_time;
     const double v = tc.currentvel;
-    const double a = tc.maxaccel;
+    const bool arc = tc.motion_type == tcPlannedArc;
+    const double a = tcPathAccel(tc);
     if (!tc.blending) tc.vel_at_blend_start = v;
 
     // Highest velocity from which the segment can still stop at its end.
@@ -22,8 +33,7 @@ TCStepResult tcStep(TC_STRUCT& tc) {
     } else {
         next = std::min(next, tc.reqvel * tc.feed_override);
         next = std::min(next, tc.maxvel);
-        // Keeps the centripetal acceleration on an arc within the limit.
-        if (tc.motion_type == tcPlannedArc) next = std::min(next, std::sqrt(a * tc.coords.circle.xyz.radius));
+        if (arc) next = std::min(next, arcSpeedLimit(tc.maxaccel, tc));
         const double accel = std::clamp((next - v) / T, -a, a);
         next = v + accel * T;
         tc.progress += (next + v) * 0.5 * T;

@@ -198,18 +198,27 @@ TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
     EXPECT_GT(fastestInBlend, limit / 2);
 }
 
-TEST(PlannerMotion, ArcSpeedIsCappedByItsRadius) {
+TEST(PlannerMotion, ArcSpeedAndAccelerationStayWithinTheLimit) {
     PlannerRig rig;
     Program p;
     p.feed = 100;
     p.arc({2, 0, 0}, pt(1, 0)); // half circle of radius 1
     rig.runAndDrain(p);
     const double cap = std::sqrt(0.95 * 500 * 1.0);
+    // The pull towards the centre and the speed change along the arc add up
+    // to the whole acceleration, which stays within the limit.
+    PmCartesian last{}, lastVelocity{};
+    double worstAccel = 0;
     for (const TNMLCommand& c : rig.driver.sent) {
-        if (c.ComCode == ncPosition) {
-            EXPECT_LE(c.EndPos.vel, cap + 1e-9);
-        }
+        if (c.ComCode != ncPosition) continue;
+        EXPECT_LE(c.EndPos.vel, cap + 1e-9);
+        const PmCartesian velocity = pmScale(pmSub(c.EndPos.tran, last), 1 / T);
+        worstAccel = std::max(worstAccel, pmDistance(velocity, lastVelocity) / T);
+        last = c.EndPos.tran;
+        lastVelocity = velocity;
     }
+    EXPECT_LE(worstAccel, 500 + 1e-6);
+    EXPECT_GT(worstAccel, 0.9 * 0.95 * 500); // but uses it
 }
 
 TEST(PlannerMotion, InvariantsOverWholeJobs) {
