@@ -77,6 +77,10 @@ void TEMCTrajPlannerNew::SetupFromMachDef(TBaseMechanicalDef& MachDef) {
     // A limit of 0 or less would hold every planned move still for good, and
     // draining would never return: it becomes 1 mm/s, as MaxVelocity does.
     SetMaxVelocity(MachDef.MaxVelocityMMSec());
+    for (int axis = axX; axis < AxisCount; ++axis) {
+        fTP.axisVelocity[axis] = MachDef.Axis(axis).MaxVelMMSec();
+        fTP.axisAccel[axis] = MachDef.Axis(axis).MaxAccel();
+    }
 }
 
 bool TEMCTrajPlannerNew::tpFull() const {

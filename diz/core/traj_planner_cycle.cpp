@@ -138,19 +138,23 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     const double d = std::clamp(pmDot(tcEndDirection(tc), tcStartDirection(nexttc)), -1.0, 1.0);
     const double theta = std::acos(-d) / 2.0;
     const double turn = std::numbers::pi - 2.0 * theta;
+    // The next segment must take the speed over within its own limits and,
+    // once this one has braked, still stop within its length; a short one
+    // would otherwise brake while this one still does, at both their rates.
+    const double fits = std::sqrt(2.0 * nexttc.target / (1.0 / a1 + 1.0 / a2));
     if (std::fabs(turn) > tc.blend_angle) {
         // Keeps the rounded corner within the tolerance of the programmed one.
         const double limit = 2.0 * pmSafeSqrt(a1 * tc.tolerance / std::cos(theta));
         tc.blend_vel = std::min(tc.blend_vel, limit);
     } else {
-        // A straight joint needs no slowing for a corner, but the next segment
-        // must take the speed over within its own limits and, once this one
-        // has braked, still stop within its length; a short one would
-        // otherwise brake while this one still does, at both their rates.
-        const double fits = std::sqrt(2.0 * nexttc.target / (1.0 / a1 + 1.0 / a2));
+        // A straight joint needs no slowing for a corner.
         tc.blend_vel = std::min({tc.reqvel, nextMayGo, fits});
         tc.vel_at_blend_start = tc.blend_vel;
     }
+    // The other axes' corners, where their pace along the path changes, are
+    // rounded within the same tolerance.
+    if (tc.axis_turn > 0)
+        tc.blend_vel = std::min(tc.blend_vel, std::sqrt(8.0 * a1 * tc.tolerance / tc.axis_turn));
 
     // While both segments move, the curved one is shifted along the other by
     // up to the blend distance D = v^2 / (2 a): its bulge D^2 / (2 r) adds to
