@@ -61,6 +61,7 @@ struct TC_STRUCT {
     int is_rapid = 0;
     double vel_at_blend_start = 0;
     double tolerance = 0;
+    int exact_path = 0; // 1 = no corner may be rounded: stop unless the joint is tangent
     // Largest change, at the joint with the next segment, of how far an axis
     // other than X, Y and Z moves per unit of path.
     double axis_turn = 0;

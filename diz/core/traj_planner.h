@@ -45,6 +45,7 @@ struct TP_STRUCT {
     int motionType = 0;
     double tolerance = 0.1; // blend tolerance, mm
     double motionAngle = 0; // straight-joint angle, radians
+    int exactPath = 0;      // exact path: blending without rounding any corner
     // Each axis's own limits, from the machine definition; the path is slowed
     // so that no axis, linear or rotary, exceeds them.
     double axisVelocity[AxisCount] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300};

@@ -132,7 +132,7 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     blendVel = std::min(blendVel, nextMayGo);
     if (tc.maxaccel < nexttc.maxaccel) blendVel *= tc.maxaccel / nexttc.maxaccel;
     tc.blend_vel = blendVel;
-    if (tc.tolerance == 0) return;
+    if (tc.tolerance == 0 && !tc.exact_path) return;
 
     const double a1 = tcPathAccel(tc), a2 = tcPathAccel(nexttc);
     const double d = std::clamp(pmDot(tcEndDirection(tc), tcStartDirection(nexttc)), -1.0, 1.0);
@@ -142,6 +142,13 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     // once this one has braked, still stop within its length; a short one
     // would otherwise brake while this one still does, at both their rates.
     const double fits = std::sqrt(2.0 * nexttc.target / (1.0 / a1 + 1.0 / a2));
+    if (tc.exact_path) {
+        // Only a joint of two lines in line is left to run through on an
+        // exact path; every other one stops.
+        tc.blend_vel = std::min({tc.reqvel, nextMayGo, fits});
+        tc.vel_at_blend_start = tc.blend_vel;
+        return;
+    }
     if (std::fabs(turn) > tc.blend_angle) {
         // Keeps the rounded corner within the tolerance of the programmed one.
         const double limit = 2.0 * pmSafeSqrt(a1 * tc.tolerance / std::cos(theta));

@@ -52,7 +52,8 @@ constexpr double SameRate = 1e-9;
 
 // Whether the segment may blend into the next one, and by how much the
 // other axes' rates change there. An axis that reverses would have its turn
-// cut short by a blend, so the path stops there.
+// cut short by a blend, so the path stops there; on an exact path only a
+// joint of two lines in line runs through.
 bool mayBlend(const TC_STRUCT& first, const TC_STRUCT& second, double* axisTurn) {
     double r1[6], r2[6];
     extraAxisRates(first, r1);
@@ -63,7 +64,10 @@ bool mayBlend(const TC_STRUCT& first, const TC_STRUCT& second, double* axisTurn)
         turn = std::max(turn, std::fabs(r1[i] - r2[i]));
     }
     *axisTurn = turn;
-    return true;
+    if (!first.exact_path) return true;
+    if (turn > SameRate) return false;
+    if (first.motion_type != tcPlannedLine || second.motion_type != tcPlannedLine) return false;
+    return pmDistance(tcEndDirection(first), tcStartDirection(second)) <= SameRate;
 }
 
 } // namespace
@@ -122,6 +126,7 @@ int32_t TEMCTrajPlannerNew::queueLine(const TNMLCommand& NML, int kind, double a
     tc.blend_angle = fTP.motionAngle;
     tc.is_rapid = NML.EndPos.IsRapid;
     tc.axis_mask = NML.AxisMask & AllAxesMask;
+    tc.exact_path = fTP.exactPath;
     tc.blend_with_next = kind == tcPlannedLine && fTP.termCond == 2;
     if (kind == tcPlannedLine) limitByAxes(tc, fTP.goalPos, NML.EndPos);
     if (kind == tcPlannedLine && !canAdvance(tc)) return tpRefused;
@@ -156,6 +161,7 @@ int32_t TEMCTrajPlannerNew::queueArc(const TNMLCommand& NML) {
     tc.axis_mask = 255;
     tc.tolerance = fTP.tolerance;
     tc.blend_angle = fTP.motionAngle;
+    tc.exact_path = fTP.exactPath;
     tc.blend_with_next = fTP.termCond == 2;
     limitByAxes(tc, from, to);
     if (!canAdvance(tc)) return tpRefused;

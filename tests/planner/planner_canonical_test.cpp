@@ -179,3 +179,30 @@ TEST(PlannerCanonical, RotaryReversalsKeepTheAxisLimitsAndReachEveryEnd) {
     EXPECT_EQ(reversals, 11);
     EXPECT_EQ(lastA, 44.5);
 }
+
+TEST(PlannerCanonical, ExactPathTurnsEveryCornerOnThePath) {
+    // G61, a 20 mm square at F3000: each corner is met, never cut.
+    CanonicalRig rig;
+    rig.layer.SET_MOTION_CONTROL_MODE(2, 0, 0, rig.next());
+    rig.layer.SET_FEED_RATE(3000, rig.next());
+    const double corners[][2] = {{20, 0}, {20, 20}, {0, 20}, {0, 0}};
+    for (const auto& corner : corners)
+        rig.layer.STRAIGHT_FEED(corner[0], corner[1], 0, 0, 0, 0, 0, 0, 0, rig.next());
+    rig.planner.DrainBuffer();
+    ASSERT_TRUE(rig.planner.IsDone());
+
+    double worst = 0;
+    int cornersMet = 0;
+    for (const TNMLCommand& c : rig.driver.sent) {
+        if (c.ComCode != ncPosition) continue;
+        const PmCartesian& p = c.EndPos.tran;
+        // Distance to the nearest side of the square.
+        const double toSide =
+            std::min({std::fabs(p.y), std::fabs(p.x - 20), std::fabs(p.y - 20), std::fabs(p.x)});
+        worst = std::max(worst, toSide);
+        for (const auto& corner : corners)
+            if (p.x == corner[0] && p.y == corner[1]) ++cornersMet;
+    }
+    EXPECT_LE(worst, 1e-9);
+    EXPECT_GE(cornersMet, 4);
+}

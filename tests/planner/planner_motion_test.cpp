@@ -172,6 +172,32 @@ std::vector<JobCase> jobCases() {
                          p.arc({20, 0, 0}, pt(15, 0), {0, 0, -1}); // and an S-bend out
                          p.arc({30, 0, 0}, pt(25, 0), {0, 0, 1});
                      }});
+    cases.push_back({"exact path square",
+                     [](Program& p) {
+                         p.mode(2, 0);
+                         for (int lap = 0; lap < 2; ++lap) {
+                             p.line({20, 0, 0});
+                             p.line({20, 20, 0});
+                             p.line({0, 20, 0});
+                             p.line({0, 0, 0});
+                         }
+                         p.line({10, 0, 0});
+                         p.line({15, 0.01, 0}); // a slight bend is a corner too
+                     },
+                     1e-6});
+    cases.push_back({"exact path through tangent arcs and rotary joints",
+                     [](Program& p) {
+                         p.mode(2, 0);
+                         p.line({10, 0, 0});
+                         p.arc({20, 0, 0}, pt(15, 0), {0, 0, -1});
+                         p.arc({30, 0, 0}, pt(25, 0), {0, 0, 1});
+                         p.line({30, -5, 0});
+                         p.line({30, -10, 0, 5});
+                         p.line({30, -15, 0, 5});
+                         p.line({30, -15, -2, 5});
+                     },
+                     1e-6,
+                     {{axA, 20, 60}}});
     // Mixed programs of lines, arcs and helices from 3 um to 30 mm, with
     // random feeds, accelerations and turns.
     for (unsigned seed = 1; seed <= 12; ++seed) {
@@ -246,6 +272,42 @@ TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
     EXPECT_GT(blendCycles, 10);
     EXPECT_LE(fastestInBlend, limit + 1e-9);
     EXPECT_GT(fastestInBlend, limit / 2);
+}
+
+TEST(PlannerMotion, ExactPathStopsAtCornersAndRunsThroughStraightJoints) {
+    struct Case {
+        const char* name;
+        int mode;
+        double tolerance;
+        bool cornerStops;
+    } cases[] = {
+        {"exact path", 2, 0, true},
+        {"continuous without a tolerance", 3, 0, false},
+        {"continuous with a tolerance", 3, 0.1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlannerRig rig;
+        Program p;
+        p.mode(k.mode, k.tolerance);
+        p.line({10, 0, 0});
+        p.line({20, 0, 0});  // straight on
+        p.line({20, 10, 0}); // a right angle
+        rig.runAndDrain(p);
+        double slowestAtStraightJoint = 1e9, slowestAtCorner = 1e9;
+        for (const TNMLCommand& c : rig.driver.sent) {
+            if (c.ComCode != ncPosition) continue;
+            const PmCartesian& at = c.EndPos.tran;
+            if (std::fabs(at.x - 10) < 0.5)
+                slowestAtStraightJoint = std::min(slowestAtStraightJoint, c.EndPos.vel);
+            if (pmDistance(at, pt(20, 0)) < 0.5) slowestAtCorner = std::min(slowestAtCorner, c.EndPos.vel);
+        }
+        EXPECT_GT(slowestAtStraightJoint, 45);
+        if (k.cornerStops)
+            EXPECT_EQ(slowestAtCorner, 0);
+        else
+            EXPECT_GT(slowestAtCorner, 1);
+    }
 }
 
 TEST(PlannerMotion, ArcSpeedAndAccelerationStayWithinTheLimit) {
