@@ -22,8 +22,9 @@ TCStepResult tcStep(TC_STRUCT& tc) {
     const double a = tcPathAccel(tc);
     if (!tc.blending) tc.vel_at_blend_start = v;
 
-    // Highest velocity from which the segment can still stop at its end.
-    const double e = 0.5 * T * v - (tc.target - tc.progress);
+    // Highest velocity from which the segment can still stop at its end, or
+    // slow down to the speed at which it hands over to the next one.
+    const double e = 0.5 * T * v - (tc.target - tc.progress) - tc.final_vel * tc.final_vel / (2.0 * a);
     double next = e > 0 ? 0.0 : -0.5 * a * T + a * pmSafeSqrt(0.25 * T * T - (2.0 / a) * e);
     const double unclamped = next;
 
@@ -39,7 +40,12 @@ TCStepResult tcStep(TC_STRUCT& tc) {
         tc.progress += (next + v) * 0.5 * T;
     }
     tc.currentvel = next;
-    return {next, std::fabs(unclamped - next) < 0.001};
+    double beyond = 0;
+    if (tc.final_vel > 0 && tc.progress > tc.target) {
+        beyond = tc.progress - tc.target;
+        tc.progress = tc.target;
+    }
+    return {next, std::fabs(unclamped - next) < 0.001, beyond};
 }
 
 } // namespace diz

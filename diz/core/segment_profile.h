@@ -9,6 +9,7 @@ namespace diz {
 struct TCStepResult {
     double velocity = 0;            // velocity after the cycle
     bool finalDeceleration = false; // the stop at the end limits the velocity
+    double beyond = 0;              // distance run past the end when handing over at speed
 };
 
 // Highest speed on an arc with acceleration limit a: the pull towards the

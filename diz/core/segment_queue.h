@@ -65,6 +65,9 @@ struct TC_STRUCT {
     // Largest change, at the joint with the next segment, of how far an axis
     // other than X, Y and Z moves per unit of path.
     double axis_turn = 0;
+    // On an exact path, the speed at which the segment hands over to the next
+    // one at their joint; 0 stops there or blends.
+    double final_vel = 0;
     int32_t axis_mask = 0; // all nine axis bits, so a W move keeps its W
     TNMLCommand NML;       // whole command, for non-motion and mode items
 };

@@ -118,7 +118,10 @@ void TEMCTrajPlannerNew::firstCycleOfNext(TC_STRUCT& tc, TC_STRUCT& nexttc) {
     const bool curved = nexttc.motion_type == tcPlannedArc ||
                         (tc.blend_with_next && tc.motion_type == tcPlannedArc) ||
                         (nexttc.blend_with_next && after && after->motion_type == tcPlannedArc);
-    if (sharpBefore || sharpAfter || curved) nexttc.maxaccel *= 0.5;
+    // A joint run through at speed turns within one cycle: that turn takes
+    // its share of the limit too.
+    const bool handsOver = tc.final_vel > 0 || nexttc.final_vel > 0;
+    if (sharpBefore || sharpAfter || curved || handsOver) nexttc.maxaccel *= 0.5;
 }
 
 void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& nexttc) const {
@@ -132,7 +135,7 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     blendVel = std::min(blendVel, nextMayGo);
     if (tc.maxaccel < nexttc.maxaccel) blendVel *= tc.maxaccel / nexttc.maxaccel;
     tc.blend_vel = blendVel;
-    if (tc.tolerance == 0 && !tc.exact_path) return;
+    if (tc.tolerance == 0) return;
 
     const double a1 = tcPathAccel(tc), a2 = tcPathAccel(nexttc);
     const double d = std::clamp(pmDot(tcEndDirection(tc), tcStartDirection(nexttc)), -1.0, 1.0);
@@ -142,13 +145,6 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     // once this one has braked, still stop within its length; a short one
     // would otherwise brake while this one still does, at both their rates.
     const double fits = std::sqrt(2.0 * nexttc.target / (1.0 / a1 + 1.0 / a2));
-    if (tc.exact_path) {
-        // Only a joint of two lines in line is left to run through on an
-        // exact path; every other one stops.
-        tc.blend_vel = std::min({tc.reqvel, nextMayGo, fits});
-        tc.vel_at_blend_start = tc.blend_vel;
-        return;
-    }
     if (std::fabs(turn) > tc.blend_angle) {
         // Keeps the rounded corner within the tolerance of the programmed one.
         const double limit = 2.0 * pmSafeSqrt(a1 * tc.tolerance / std::cos(theta));
@@ -206,7 +202,10 @@ int32_t TEMCTrajPlannerNew::tpRunCycle() {
         nexttc = tcqPeek(&fTP.queue, 1, period);
         if (!isPlanned(nexttc)) nexttc = nullptr;
     }
-    if (!nexttc) tc->blend_with_next = 0;
+    if (!nexttc) {
+        tc->blend_with_next = 0;
+        tc->final_vel = 0;
+    }
 
     if (!tc->active) {
         tc->currentvel = 0;
@@ -219,14 +218,27 @@ int32_t TEMCTrajPlannerNew::tpRunCycle() {
         if (tc->blend_with_next) tc->maxaccel *= 0.5;
     }
     if (nexttc && !nexttc->active) firstCycleOfNext(*tc, *nexttc);
-    if (nexttc && nexttc->maxaccel != 0) computeBlendVelocity(*tc, *nexttc);
+    if (nexttc && tc->final_vel > 0)
+        tc->blend_vel = 0; // an exact path never blends: it hands over at the joint
+    else if (nexttc && nexttc->maxaccel != 0)
+        computeBlendVelocity(*tc, *nexttc);
 
     const EmcPose before = tcPosition(*tc);
     const TCStepResult primary = tcStep(*tc);
     const EmcPose after = tcPosition(*tc);
 
     double velocity;
-    if (nexttc && (tc->blending || (primary.finalDeceleration && primary.velocity < tc->blend_vel))) {
+    if (nexttc && tc->final_vel > 0 && tc->progress == tc->target && tc->currentvel > 0) {
+        // Handed over at speed: the next segment runs on from the joint for
+        // the rest of the cycle.
+        nexttc->currentvel = tc->currentvel;
+        nexttc->progress = std::min(primary.beyond, nexttc->target);
+        fTP.motionType = nexttc->canon_motion_type;
+        fTP.distance_to_go = nexttc->target - nexttc->progress;
+        fTP.execId = nexttc->id;
+        setAxes(fTP.currentPos, tcPosition(*nexttc));
+        velocity = nexttc->currentvel;
+    } else if (nexttc && (tc->blending || (primary.finalDeceleration && primary.velocity < tc->blend_vel))) {
         if (!tc->blending) {
             // The pair moves no faster than the blend velocity: the cycle
             // before may have been up to one step above it, and the next

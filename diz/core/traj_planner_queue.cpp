@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "diz/core/nml_codes.h"
+#include "diz/core/segment_profile.h"
 
 namespace diz {
 
@@ -52,8 +53,8 @@ constexpr double SameRate = 1e-9;
 
 // Whether the segment may blend into the next one, and by how much the
 // other axes' rates change there. An axis that reverses would have its turn
-// cut short by a blend, so the path stops there; on an exact path only a
-// joint of two lines in line runs through.
+// cut short by a blend, so the path stops there; on an exact path the other
+// axes must keep their pace.
 bool mayBlend(const TC_STRUCT& first, const TC_STRUCT& second, double* axisTurn) {
     double r1[6], r2[6];
     extraAxisRates(first, r1);
@@ -64,10 +65,28 @@ bool mayBlend(const TC_STRUCT& first, const TC_STRUCT& second, double* axisTurn)
         turn = std::max(turn, std::fabs(r1[i] - r2[i]));
     }
     *axisTurn = turn;
-    if (!first.exact_path) return true;
-    if (turn > SameRate) return false;
-    if (first.motion_type != tcPlannedLine || second.motion_type != tcPlannedLine) return false;
-    return pmDistance(tcEndDirection(first), tcStartDirection(second)) <= SameRate;
+    return !first.exact_path || turn <= SameRate;
+}
+
+// The fastest a segment may go once it keeps half its acceleration, as it
+// does next to a joint it runs through.
+double topSpeed(const TC_STRUCT& tc) {
+    double v = std::min(tc.reqvel * tc.feed_override, tc.maxvel);
+    if (tc.motion_type == tcPlannedArc) v = std::min(v, arcSpeedLimit(0.5 * tc.maxaccel, tc));
+    return v;
+}
+
+// Speed at which an exact path runs through a joint without leaving either
+// segment: no faster than either may go or the second can stop within its
+// length, and so slow that the turn of direction, taken within one cycle,
+// costs at most a quarter of the acceleration either has left.
+double handOverSpeed(const TC_STRUCT& first, const TC_STRUCT& second, double T) {
+    double v = std::min(topSpeed(first), topSpeed(second));
+    v = std::min(v, std::sqrt(tcPathAccel(second) * second.target));
+    v = std::min(v, 0.5 * second.target / T);
+    const double kink = pmDistance(tcEndDirection(first), tcStartDirection(second));
+    if (kink > 0) v = std::min(v, 0.25 * 0.5 * std::min(first.maxaccel, second.maxaccel) * T / kink);
+    return v;
 }
 
 } // namespace
@@ -209,10 +228,11 @@ int32_t TEMCTrajPlannerNew::finishQueueing(const TC_STRUCT& tc, const EmcPose& e
     if (previous && previous->blend_with_next &&
         (previous->motion_type == tcPlannedLine || previous->motion_type == tcPlannedArc)) {
         double axisTurn = 0;
-        if (mayBlend(*previous, tc, &axisTurn))
-            previous->axis_turn = axisTurn;
-        else
-            previous->blend_with_next = 0;
+        const bool blends = mayBlend(*previous, tc, &axisTurn);
+        previous->axis_turn = axisTurn;
+        if (blends && previous->exact_path)
+            previous->final_vel = handOverSpeed(*previous, tc, fTP.cycleTime * 1e-6);
+        if (!blends || (previous->exact_path && !(previous->final_vel > 0))) previous->blend_with_next = 0;
     }
     fTP.goalPos = end;
     fTP.done = 0;

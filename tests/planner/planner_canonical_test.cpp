@@ -181,7 +181,8 @@ TEST(PlannerCanonical, RotaryReversalsKeepTheAxisLimitsAndReachEveryEnd) {
 }
 
 TEST(PlannerCanonical, ExactPathTurnsEveryCornerOnThePath) {
-    // G61, a 20 mm square at F3000: each corner is met, never cut.
+    // G61, a 20 mm square at F3000: each corner is met, never cut, and the
+    // path goes round it all but standing.
     CanonicalRig rig;
     rig.layer.SET_MOTION_CONTROL_MODE(2, 0, 0, rig.next());
     rig.layer.SET_FEED_RATE(3000, rig.next());
@@ -201,7 +202,7 @@ TEST(PlannerCanonical, ExactPathTurnsEveryCornerOnThePath) {
             std::min({std::fabs(p.y), std::fabs(p.x - 20), std::fabs(p.y - 20), std::fabs(p.x)});
         worst = std::max(worst, toSide);
         for (const auto& corner : corners)
-            if (p.x == corner[0] && p.y == corner[1]) ++cornersMet;
+            if (pmDistance(p, {corner[0], corner[1], 0}) < 0.001) ++cornersMet;
     }
     EXPECT_LE(worst, 1e-9);
     EXPECT_GE(cornersMet, 4);

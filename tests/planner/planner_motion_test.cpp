@@ -189,12 +189,17 @@ std::vector<JobCase> jobCases() {
                      [](Program& p) {
                          p.mode(2, 0);
                          p.line({10, 0, 0});
-                         p.arc({20, 0, 0}, pt(15, 0), {0, 0, -1});
-                         p.arc({30, 0, 0}, pt(25, 0), {0, 0, 1});
-                         p.line({30, -5, 0});
-                         p.line({30, -10, 0, 5});
-                         p.line({30, -15, 0, 5});
-                         p.line({30, -15, -2, 5});
+                         p.arc({15, 5, 0}, pt(10, 5));              // tangent joints
+                         p.arc({20, 10, 0}, pt(20, 5), {0, 0, -1}); // an S-bend
+                         p.line({30, 10, 0});
+                         p.arc({40, 10, 0}, pt(35, 10), {0, 0, -1}); // a corner into an arc
+                         p.arc({50, 10, 0}, pt(45, 10), {0, 0, 1});  // and between arcs
+                         p.line({50, 5, 0});
+                         p.line({50, 0, 0, 5}); // A joins in
+                         p.line({50, -5, 0, 5});
+                         p.line({50, -5, -2, 5});
+                         for (int i = 1; i <= 8; ++i) // a polygon of slight bends
+                             p.line({50 + 2.0 * i, -5 + 0.002 * i * i, -2});
                      },
                      1e-6,
                      {{axA, 20, 60}}});
@@ -274,7 +279,7 @@ TEST(PlannerMotion, CornerBlendRespectsTheToleranceLimit) {
     EXPECT_GT(fastestInBlend, limit / 2);
 }
 
-TEST(PlannerMotion, ExactPathStopsAtCornersAndRunsThroughStraightJoints) {
+TEST(PlannerMotion, ExactPathStopsAtCornersAndRunsThroughTangentJoints) {
     struct Case {
         const char* name;
         int mode;
@@ -291,20 +296,24 @@ TEST(PlannerMotion, ExactPathStopsAtCornersAndRunsThroughStraightJoints) {
         Program p;
         p.mode(k.mode, k.tolerance);
         p.line({10, 0, 0});
-        p.line({20, 0, 0});  // straight on
-        p.line({20, 10, 0}); // a right angle
+        p.line({20, 0, 0});                         // straight on
+        p.line({20, 10, 0});                        // a right angle
+        p.arc({25, 15, 0}, pt(25, 10), {0, 0, -1}); // a tangent arc
         rig.runAndDrain(p);
-        double slowestAtStraightJoint = 1e9, slowestAtCorner = 1e9;
+        double slowestAtStraightJoint = 1e9, slowestAtCorner = 1e9, slowestAtTangent = 1e9;
         for (const TNMLCommand& c : rig.driver.sent) {
             if (c.ComCode != ncPosition) continue;
             const PmCartesian& at = c.EndPos.tran;
             if (std::fabs(at.x - 10) < 0.5)
                 slowestAtStraightJoint = std::min(slowestAtStraightJoint, c.EndPos.vel);
             if (pmDistance(at, pt(20, 0)) < 0.5) slowestAtCorner = std::min(slowestAtCorner, c.EndPos.vel);
+            if (pmDistance(at, pt(20, 10)) < 0.2) slowestAtTangent = std::min(slowestAtTangent, c.EndPos.vel);
         }
         EXPECT_GT(slowestAtStraightJoint, 45);
+        EXPECT_GT(slowestAtTangent, 10);
+        // An exact path turns a corner all but standing.
         if (k.cornerStops)
-            EXPECT_EQ(slowestAtCorner, 0);
+            EXPECT_LT(slowestAtCorner, 0.1);
         else
             EXPECT_GT(slowestAtCorner, 1);
     }
