@@ -423,23 +423,28 @@ TEST(PlannerMotion, InvariantsOverWholeJobs) {
         // Blending may round xyz corners within the tolerance, but every
         // other axis passes through the end of each move it makes: a turn
         // of a rotary axis is never cut short.
+        std::vector<std::vector<size_t>> cyclesOf(p.commands.size() + 2);
+        std::vector<EmcPose> stream(1); // from the origin
+        for (const TNMLCommand& c : rig.driver.sent) {
+            if (c.ComCode != ncPosition) continue;
+            cyclesOf[static_cast<size_t>(c.ID.NMLid)].push_back(stream.size());
+            stream.push_back(c.EndPos);
+        }
         EmcPose at; // where each move starts
         for (const TNMLCommand& move : p.commands) {
             if (move.CommandType != ctFileLine && move.CommandType != ctFileArc) continue;
+            const size_t id = static_cast<size_t>(move.ID.NMLid);
             for (int axis = axA; axis < AxisCount; ++axis) {
                 const double end = move.EndPos[axis];
                 if (end == at[axis]) continue;
                 bool reached = false;
-                EmcPose previous;
-                for (const TNMLCommand& c : rig.driver.sent) {
-                    if (c.ComCode != ncPosition) continue;
-                    const double lo = std::min(previous[axis], c.EndPos[axis]);
-                    const double hi = std::max(previous[axis], c.EndPos[axis]);
-                    const bool near = c.ID.NMLid >= move.ID.NMLid - 1 && c.ID.NMLid <= move.ID.NMLid + 1;
-                    if (near && lo <= end + 1e-9 && hi >= end - 1e-9) reached = true;
-                    previous = c.EndPos;
-                }
-                EXPECT_TRUE(reached) << "move " << move.ID.NMLid << " axis " << axis << " to " << end;
+                for (size_t near = id - 1; near <= id + 1 && !reached; ++near)
+                    for (size_t i : cyclesOf[near]) {
+                        const double lo = std::min(stream[i - 1][axis], stream[i][axis]);
+                        const double hi = std::max(stream[i - 1][axis], stream[i][axis]);
+                        if (lo <= end + 1e-9 && hi >= end - 1e-9) reached = true;
+                    }
+                EXPECT_TRUE(reached) << "move " << id << " axis " << axis << " to " << end;
             }
             at = move.EndPos;
         }
