@@ -135,6 +135,11 @@ int tcqLength(const TC_QUEUE_STRUCT* q) {
     return q ? q->_len : 0;
 }
 
+TC_STRUCT* tcqLast(TC_QUEUE_STRUCT* q) {
+    if (!q || q->_len == 0) return nullptr;
+    return &q->queue[static_cast<size_t>((q->end_1 + q->size - 1) % q->size)];
+}
+
 TC_STRUCT* tcqPeek(TC_QUEUE_STRUCT* q, int n, int period) {
     if (!q || n < 0 || n >= q->_len) return nullptr;
     TC_STRUCT* item = &q->queue[static_cast<size_t>((q->start + n) % q->size)];

@@ -61,6 +61,13 @@ struct TC_STRUCT {
     int is_rapid = 0;
     double vel_at_blend_start = 0;
     double tolerance = 0;
+    int exact_path = 0; // 1 = no corner may be rounded: stop unless the joint is tangent
+    // Largest change, at the joint with the next segment, of how far an axis
+    // other than X, Y and Z moves per unit of path.
+    double axis_turn = 0;
+    // On an exact path, the speed at which the segment hands over to the next
+    // one at their joint; 0 stops there or blends.
+    double final_vel = 0;
     int32_t axis_mask = 0; // all nine axis bits, so a W move keeps its W
     TNMLCommand NML;       // whole command, for non-motion and mode items
 };
@@ -87,6 +94,8 @@ int tcqReset(TC_QUEUE_STRUCT* q);
 int tcqAppend(TC_QUEUE_STRUCT* q, const TC_STRUCT& tc);
 int tcqDrop(TC_QUEUE_STRUCT* q, int n);
 int tcqLength(const TC_QUEUE_STRUCT* q);
+// The item appended last, or nullptr when the ring is empty.
+TC_STRUCT* tcqLast(TC_QUEUE_STRUCT* q);
 // The n-th item from the front, or nullptr. A look-ahead (n > 0) never passes
 // a non-motion item. Sets the item's cycle_time from the period in
 // microseconds.

@@ -30,6 +30,7 @@ void TEMCTrajPlannerNew::Init() {
     fTP.termCond = 2;
     fTP.tolerance = 0.1;
     fTP.motionAngle = 0;
+    fTP.exactPath = 0;
     fTP.cycleTime = 1000;
     fTP.vScale = 1.0;
     fTP.vLimit = 10.0;
@@ -77,6 +78,10 @@ void TEMCTrajPlannerNew::SetupFromMachDef(TBaseMechanicalDef& MachDef) {
     // A limit of 0 or less would hold every planned move still for good, and
     // draining would never return: it becomes 1 mm/s, as MaxVelocity does.
     SetMaxVelocity(MachDef.MaxVelocityMMSec());
+    for (int axis = axX; axis < AxisCount; ++axis) {
+        fTP.axisVelocity[axis] = MachDef.Axis(axis).MaxVelMMSec();
+        fTP.axisAccel[axis] = MachDef.Axis(axis).MaxAccel();
+    }
 }
 
 bool TEMCTrajPlannerNew::tpFull() const {
@@ -87,6 +92,9 @@ void TEMCTrajPlannerNew::applyMode(const TNMLCommand& NML) {
     fTP.termCond = NML.Planner.MotionMode == 3 ? 2 : NML.Planner.MotionMode;
     fTP.tolerance = NML.Planner.tol;
     fTP.motionAngle = NML.Planner.angle;
+    // Mode 2 without a tolerance is exact path; mode 3 without one blends as
+    // fast as the corners allow.
+    fTP.exactPath = NML.Planner.MotionMode == 2 && NML.Planner.tol == 0 ? 1 : 0;
 }
 
 int32_t TEMCTrajPlannerNew::ProcessNMLCommand(const TNMLCommand& NML) {

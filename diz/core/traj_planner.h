@@ -45,6 +45,11 @@ struct TP_STRUCT {
     int motionType = 0;
     double tolerance = 0.1; // blend tolerance, mm
     double motionAngle = 0; // straight-joint angle, radians
+    int exactPath = 0;      // exact path: blending without rounding any corner
+    // Each axis's own limits, from the machine definition; the path is slowed
+    // so that no axis, linear or rotary, exceeds them.
+    double axisVelocity[AxisCount] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
+    double axisAccel[AxisCount] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
 };
 
 class TEMCTrajPlannerNew : public TNMLPostProcessor {
@@ -92,6 +97,7 @@ private:
     int32_t queueArc(const TNMLCommand& NML);
     int32_t queueItem(const TNMLCommand& NML, int kind);
     int32_t finishQueueing(const TC_STRUCT& tc, const EmcPose& end);
+    void limitByAxes(TC_STRUCT& tc, const EmcPose& from, const EmcPose& to) const;
     void applyMode(const TNMLCommand& NML);
     int32_t consumeWhole(TC_STRUCT& item);
     void firstCycleOfNext(TC_STRUCT& tc, TC_STRUCT& nexttc);

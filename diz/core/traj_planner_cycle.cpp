@@ -113,7 +113,15 @@ void TEMCTrajPlannerNew::firstCycleOfNext(TC_STRUCT& tc, TC_STRUCT& nexttc) {
     nexttc.maxvel = std::min(nexttc.maxvel, fTP.vLimit);
     const bool sharpBefore = tc.blend_with_next && isSharpJoint(tc, nexttc);
     const bool sharpAfter = nexttc.blend_with_next && after && isSharpJoint(nexttc, *after);
-    if (sharpBefore || sharpAfter) nexttc.maxaccel *= 0.5;
+    // Where either segment is an arc, its pull towards the centre adds to the
+    // other's braking whatever the joint: each keeps half the limit.
+    const bool curved = nexttc.motion_type == tcPlannedArc ||
+                        (tc.blend_with_next && tc.motion_type == tcPlannedArc) ||
+                        (nexttc.blend_with_next && after && after->motion_type == tcPlannedArc);
+    // A joint run through at speed turns within one cycle: that turn takes
+    // its share of the limit too.
+    const bool handsOver = tc.final_vel > 0 || nexttc.final_vel > 0;
+    if (sharpBefore || sharpAfter || curved || handsOver) nexttc.maxaccel *= 0.5;
 }
 
 void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& nexttc) const {
@@ -121,7 +129,7 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     // down at both segments' rates once the current one has finished.
     double nextMayGo = std::min(nexttc.reqvel * nexttc.feed_override, nexttc.maxvel);
     if (nexttc.motion_type == tcPlannedArc)
-        nextMayGo = std::min(nextMayGo, std::sqrt(nexttc.maxaccel * nexttc.coords.circle.xyz.radius));
+        nextMayGo = std::min(nextMayGo, arcSpeedLimit(nexttc.maxaccel, nexttc));
     // Fast enough to blend, slow enough for the next segment to take over.
     double blendVel = std::sqrt(nexttc.target / nexttc.maxaccel) * nexttc.maxaccel;
     blendVel = std::min(blendVel, nextMayGo);
@@ -129,22 +137,27 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     tc.blend_vel = blendVel;
     if (tc.tolerance == 0) return;
 
+    const double a1 = tcPathAccel(tc), a2 = tcPathAccel(nexttc);
     const double d = std::clamp(pmDot(tcEndDirection(tc), tcStartDirection(nexttc)), -1.0, 1.0);
     const double theta = std::acos(-d) / 2.0;
     const double turn = std::numbers::pi - 2.0 * theta;
+    // The next segment must take the speed over within its own limits and,
+    // once this one has braked, still stop within its length; a short one
+    // would otherwise brake while this one still does, at both their rates.
+    const double fits = std::sqrt(2.0 * nexttc.target / (1.0 / a1 + 1.0 / a2));
     if (std::fabs(turn) > tc.blend_angle) {
         // Keeps the rounded corner within the tolerance of the programmed one.
-        const double limit = 2.0 * pmSafeSqrt(tc.maxaccel * tc.tolerance / std::cos(theta));
+        const double limit = 2.0 * pmSafeSqrt(a1 * tc.tolerance / std::cos(theta));
         tc.blend_vel = std::min(tc.blend_vel, limit);
     } else {
-        // A straight joint needs no slowing for a corner, but the next segment
-        // must take the speed over within its own limits and, once this one
-        // has braked, still stop within its length; a short one would
-        // otherwise brake while this one still does, at both their rates.
-        const double fits = std::sqrt(2.0 * nexttc.target / (1.0 / tc.maxaccel + 1.0 / nexttc.maxaccel));
+        // A straight joint needs no slowing for a corner.
         tc.blend_vel = std::min({tc.reqvel, nextMayGo, fits});
         tc.vel_at_blend_start = tc.blend_vel;
     }
+    // The other axes' corners, where their pace along the path changes, are
+    // rounded within the same tolerance.
+    if (tc.axis_turn > 0)
+        tc.blend_vel = std::min(tc.blend_vel, std::sqrt(8.0 * a1 * tc.tolerance / tc.axis_turn));
 
     // While both segments move, the curved one is shifted along the other by
     // up to the blend distance D = v^2 / (2 a): its bulge D^2 / (2 r) adds to
@@ -154,7 +167,7 @@ void TEMCTrajPlannerNew::computeBlendVelocity(TC_STRUCT& tc, const TC_STRUCT& ne
     if (curvature > 0 && tc.tolerance > 0) {
         const double s = std::fabs(std::sin(turn)) / 4.0;
         const double blendDistance = (-s + std::sqrt(s * s + 2.0 * curvature * tc.tolerance)) / curvature;
-        tc.blend_vel = std::min(tc.blend_vel, std::sqrt(2.0 * tc.maxaccel * blendDistance));
+        tc.blend_vel = std::min(tc.blend_vel, std::sqrt(2.0 * a1 * blendDistance));
     }
 }
 
@@ -189,7 +202,10 @@ int32_t TEMCTrajPlannerNew::tpRunCycle() {
         nexttc = tcqPeek(&fTP.queue, 1, period);
         if (!isPlanned(nexttc)) nexttc = nullptr;
     }
-    if (!nexttc) tc->blend_with_next = 0;
+    if (!nexttc) {
+        tc->blend_with_next = 0;
+        tc->final_vel = 0;
+    }
 
     if (!tc->active) {
         tc->currentvel = 0;
@@ -202,14 +218,27 @@ int32_t TEMCTrajPlannerNew::tpRunCycle() {
         if (tc->blend_with_next) tc->maxaccel *= 0.5;
     }
     if (nexttc && !nexttc->active) firstCycleOfNext(*tc, *nexttc);
-    if (nexttc && nexttc->maxaccel != 0) computeBlendVelocity(*tc, *nexttc);
+    if (nexttc && tc->final_vel > 0)
+        tc->blend_vel = 0; // an exact path never blends: it hands over at the joint
+    else if (nexttc && nexttc->maxaccel != 0)
+        computeBlendVelocity(*tc, *nexttc);
 
     const EmcPose before = tcPosition(*tc);
     const TCStepResult primary = tcStep(*tc);
     const EmcPose after = tcPosition(*tc);
 
     double velocity;
-    if (nexttc && (tc->blending || (primary.finalDeceleration && primary.velocity < tc->blend_vel))) {
+    if (nexttc && tc->final_vel > 0 && tc->progress == tc->target && tc->currentvel > 0) {
+        // Handed over at speed: the next segment runs on from the joint for
+        // the rest of the cycle.
+        nexttc->currentvel = tc->currentvel;
+        nexttc->progress = std::min(primary.beyond, nexttc->target);
+        fTP.motionType = nexttc->canon_motion_type;
+        fTP.distance_to_go = nexttc->target - nexttc->progress;
+        fTP.execId = nexttc->id;
+        setAxes(fTP.currentPos, tcPosition(*nexttc));
+        velocity = nexttc->currentvel;
+    } else if (nexttc && (tc->blending || (primary.finalDeceleration && primary.velocity < tc->blend_vel))) {
         if (!tc->blending) {
             // The pair moves no faster than the blend velocity: the cycle
             // before may have been up to one step above it, and the next

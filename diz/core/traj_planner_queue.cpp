@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "diz/core/nml_codes.h"
+#include "diz/core/segment_profile.h"
 
 namespace diz {
 
@@ -33,6 +34,59 @@ void setupLines(const EmcPose& from, const EmcPose& to, PmLine* xyz, PmLine* abc
 bool canAdvance(const TC_STRUCT& tc) {
     return std::isfinite(tc.reqvel) && tc.reqvel > 0 && std::isfinite(tc.maxaccel) && tc.maxaccel > 0 &&
            std::isfinite(tc.target);
+}
+
+// How far each axis other than X, Y and Z moves per unit of the segment's
+// path; they all move in proportion along it.
+void extraAxisRates(const TC_STRUCT& tc, double rates[6]) {
+    const bool arc = tc.motion_type == tcPlannedArc;
+    const PmLine& abc = arc ? tc.coords.circle.abc : tc.coords.line.abc;
+    const PmLine& uvw = arc ? tc.coords.circle.uvw : tc.coords.line.uvw;
+    const PmCartesian dabc = pmSub(abc.end_1.tran, abc.start.tran);
+    const PmCartesian duvw = pmSub(uvw.end_1.tran, uvw.start.tran);
+    const double d[6] = {dabc.x, dabc.y, dabc.z, duvw.x, duvw.y, duvw.z};
+    for (int i = 0; i < 6; ++i)
+        rates[i] = tc.target > 0 ? d[i] / tc.target : 0.0;
+}
+
+constexpr double SameRate = 1e-9;
+
+// Whether the segment may blend into the next one, and by how much the
+// other axes' rates change there. An axis that reverses would have its turn
+// cut short by a blend, so the path stops there; on an exact path the other
+// axes must keep their pace.
+bool mayBlend(const TC_STRUCT& first, const TC_STRUCT& second, double* axisTurn) {
+    double r1[6], r2[6];
+    extraAxisRates(first, r1);
+    extraAxisRates(second, r2);
+    double turn = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (r1[i] * r2[i] < 0 && std::fabs(r1[i] - r2[i]) > SameRate) return false;
+        turn = std::max(turn, std::fabs(r1[i] - r2[i]));
+    }
+    *axisTurn = turn;
+    return !first.exact_path || turn <= SameRate;
+}
+
+// The fastest a segment may go once it keeps half its acceleration, as it
+// does next to a joint it runs through.
+double topSpeed(const TC_STRUCT& tc) {
+    double v = std::min(tc.reqvel * tc.feed_override, tc.maxvel);
+    if (tc.motion_type == tcPlannedArc) v = std::min(v, arcSpeedLimit(0.5 * tc.maxaccel, tc));
+    return v;
+}
+
+// Speed at which an exact path runs through a joint without leaving either
+// segment: no faster than either may go or the second can stop within its
+// length, and so slow that the turn of direction, taken within one cycle,
+// costs at most a quarter of the acceleration either has left.
+double handOverSpeed(const TC_STRUCT& first, const TC_STRUCT& second, double T) {
+    double v = std::min(topSpeed(first), topSpeed(second));
+    v = std::min(v, std::sqrt(tcPathAccel(second) * second.target));
+    v = std::min(v, 0.5 * second.target / T);
+    const double kink = pmDistance(tcEndDirection(first), tcStartDirection(second));
+    if (kink > 0) v = std::min(v, 0.25 * 0.5 * std::min(first.maxaccel, second.maxaccel) * T / kink);
+    return v;
 }
 
 } // namespace
@@ -91,7 +145,9 @@ int32_t TEMCTrajPlannerNew::queueLine(const TNMLCommand& NML, int kind, double a
     tc.blend_angle = fTP.motionAngle;
     tc.is_rapid = NML.EndPos.IsRapid;
     tc.axis_mask = NML.AxisMask & AllAxesMask;
+    tc.exact_path = fTP.exactPath;
     tc.blend_with_next = kind == tcPlannedLine && fTP.termCond == 2;
+    if (kind == tcPlannedLine) limitByAxes(tc, fTP.goalPos, NML.EndPos);
     if (kind == tcPlannedLine && !canAdvance(tc)) return tpRefused;
     return finishQueueing(tc, NML.EndPos);
 }
@@ -124,7 +180,9 @@ int32_t TEMCTrajPlannerNew::queueArc(const TNMLCommand& NML) {
     tc.axis_mask = 255;
     tc.tolerance = fTP.tolerance;
     tc.blend_angle = fTP.motionAngle;
+    tc.exact_path = fTP.exactPath;
     tc.blend_with_next = fTP.termCond == 2;
+    limitByAxes(tc, from, to);
     if (!canAdvance(tc)) return tpRefused;
     return finishQueueing(tc, NML.EndPos);
 }
@@ -141,8 +199,41 @@ int32_t TEMCTrajPlannerNew::queueItem(const TNMLCommand& NML, int kind) {
     return tpOk;
 }
 
+void TEMCTrajPlannerNew::limitByAxes(TC_STRUCT& tc, const EmcPose& from, const EmcPose& to) const {
+    // Share of the path speed each axis takes at most.
+    double share[AxisCount];
+    for (int axis = axX; axis < AxisCount; ++axis)
+        share[axis] = std::fabs(to[axis] - from[axis]) / tc.target;
+    if (tc.motion_type == tcPlannedArc) {
+        // Around the circle each axis of its plane may take the whole in-plane
+        // speed; the one along the normal takes the helix's rise.
+        const PmCircle& c = tc.coords.circle.xyz;
+        const double rise = std::min(1.0, pmLength(c.rHelix) / tc.target);
+        const double around = std::sqrt(1.0 - rise * rise);
+        const double n[3] = {c.normal.x, c.normal.y, c.normal.z};
+        for (int axis = axX; axis <= axZ; ++axis)
+            share[axis] = std::min(1.0, std::sqrt(std::max(0.0, 1.0 - n[axis] * n[axis])) * around +
+                                            std::fabs(n[axis]) * rise);
+    }
+    for (int axis = axX; axis < AxisCount; ++axis) {
+        if (!(share[axis] > 1e-12)) continue;
+        tc.maxvel = std::min(tc.maxvel, fTP.axisVelocity[axis] / share[axis]);
+        tc.maxaccel = std::min(tc.maxaccel, SpeedShare * fTP.axisAccel[axis] / share[axis]);
+    }
+}
+
 int32_t TEMCTrajPlannerNew::finishQueueing(const TC_STRUCT& tc, const EmcPose& end) {
+    TC_STRUCT* previous = tcqLast(&fTP.queue);
     if (tcqAppend(&fTP.queue, tc) != 0) return tpRefused;
+    if (previous && previous->blend_with_next &&
+        (previous->motion_type == tcPlannedLine || previous->motion_type == tcPlannedArc)) {
+        double axisTurn = 0;
+        const bool blends = mayBlend(*previous, tc, &axisTurn);
+        previous->axis_turn = axisTurn;
+        if (blends && previous->exact_path)
+            previous->final_vel = handOverSpeed(*previous, tc, fTP.cycleTime * 1e-6);
+        if (!blends || (previous->exact_path && !(previous->final_vel > 0))) previous->blend_with_next = 0;
+    }
     fTP.goalPos = end;
     fTP.done = 0;
     fTP.depth = tcqLength(&fTP.queue);

@@ -146,3 +146,64 @@ TEST(PlannerCanonical, GCodeProgramGivesAnObedientPositionStream) {
     EXPECT_EQ(last.tran.z, -0.5);
     EXPECT_EQ(rig.planner.TermTolerance(), 0.05);
 }
+
+TEST(PlannerCanonical, RotaryReversalsKeepTheAxisLimitsAndReachEveryEnd) {
+    // X steps along while A swings back and forth by two degrees.
+    CanonicalRig rig;
+    rig.machine.AxisA().SetMaxVelMMSec(30);
+    rig.machine.AxisA().SetMaxAccel(100);
+    rig.planner.SetupFromMachDef(rig.machine);
+    rig.layer.SET_FEED_RATE(3000, rig.next());
+    rig.layer.STRAIGHT_FEED(1, 0, 0, 45, 0, 0, 0, 0, 0, rig.next());
+    for (int i = 2; i <= 12; ++i)
+        rig.layer.STRAIGHT_FEED(i, 0, 0, (i % 2) ? 46.5 : 44.5, 0, 0, 0, 0, 0, rig.next());
+    rig.planner.DrainBuffer();
+    ASSERT_TRUE(rig.planner.IsDone());
+
+    double lastA = 0, lastVelocity = 0, worstVelocity = 0, worstChange = 0;
+    int reversals = 0;
+    for (const TNMLCommand& c : rig.driver.sent) {
+        if (c.ComCode != ncPosition) continue;
+        const double velocity = (c.EndPos.a - lastA) / 0.001;
+        worstVelocity = std::max(worstVelocity, std::fabs(velocity));
+        worstChange = std::max(worstChange, std::fabs(velocity - lastVelocity));
+        // Each swing turns round exactly at its programmed angle.
+        if (c.EndPos.a == 44.5 || c.EndPos.a == 46.5) {
+            if (lastA != c.EndPos.a) ++reversals;
+        }
+        lastA = c.EndPos.a;
+        lastVelocity = velocity;
+    }
+    EXPECT_LE(worstVelocity, 30 + 1e-9);
+    EXPECT_LE(worstChange, 100 * 0.001 + 1e-9);
+    EXPECT_EQ(reversals, 11);
+    EXPECT_EQ(lastA, 44.5);
+}
+
+TEST(PlannerCanonical, ExactPathTurnsEveryCornerOnThePath) {
+    // G61, a 20 mm square at F3000: each corner is met, never cut, and the
+    // path goes round it all but standing.
+    CanonicalRig rig;
+    rig.layer.SET_MOTION_CONTROL_MODE(2, 0, 0, rig.next());
+    rig.layer.SET_FEED_RATE(3000, rig.next());
+    const double corners[][2] = {{20, 0}, {20, 20}, {0, 20}, {0, 0}};
+    for (const auto& corner : corners)
+        rig.layer.STRAIGHT_FEED(corner[0], corner[1], 0, 0, 0, 0, 0, 0, 0, rig.next());
+    rig.planner.DrainBuffer();
+    ASSERT_TRUE(rig.planner.IsDone());
+
+    double worst = 0;
+    int cornersMet = 0;
+    for (const TNMLCommand& c : rig.driver.sent) {
+        if (c.ComCode != ncPosition) continue;
+        const PmCartesian& p = c.EndPos.tran;
+        // Distance to the nearest side of the square.
+        const double toSide =
+            std::min({std::fabs(p.y), std::fabs(p.x - 20), std::fabs(p.y - 20), std::fabs(p.x)});
+        worst = std::max(worst, toSide);
+        for (const auto& corner : corners)
+            if (pmDistance(p, {corner[0], corner[1], 0}) < 0.001) ++cornersMet;
+    }
+    EXPECT_LE(worst, 1e-9);
+    EXPECT_GE(cornersMet, 4);
+}

@@ -2,6 +2,7 @@
 // builders for the command records the canonical layer would hand over.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
         sent.push_back(nml);
         return result;
     }
-    std::vector<TNMLCommand> sent;
+    std::deque<TNMLCommand> sent; // long jobs grow it without copying it over
     int result = 0;
 };
 
