@@ -1,5 +1,9 @@
 #include "print3d/app/tfrm3d_main.h"
 
+#include "common/ui/GCodeHighlighter.h"
+
+#include <QPlainTextEdit>
+
 #include "common/core/Comport.h"
 #include "print3d/app/tfrm_machine_setup.h"
 #include "print3d/app/tfrm_mesh_fix.h"
@@ -48,6 +52,8 @@ Tfrm3DMain::Tfrm3DMain(DataFolderState state, QWidget* parent)
     fMeshFix = new TfrmMeshFix(this);
     fSetupPrint = new TfrmSetupPrint(fState.configIni, this);
     fMachineSetup = new TfrmMachineSetup(fState.MyDocsFolder, this);
+    // The machine script is G-code: coloured like the control panel's editor.
+    new TSynGCodeSyn(fMachineSetup->txtInitGCode->document());
     fReleaseNotes = new TReleaseNotesForm(fState.releaseNotes, this);
 
     // The table of a 500 x 300 x 150 mm machine in millimetres until the

@@ -1,5 +1,6 @@
 #include "print3d/control/tfrm_control3d.h"
 
+#include "common/core/ScanToStl.h"
 #include "common/core/StringUtilities.h"
 #include "print3d/app/tfrm3d_main.h"
 #include "print3d/app/tfrm_machine_setup.h"
@@ -460,8 +461,15 @@ void TfrmControl3D::UpdatePrintControls() {
 
 void TfrmControl3D::OpenModelFile(const QString& fileName) {
     if (QFileInfo::exists(fileName) && IsDigitizerFile(fileName)) {
-        reportError("Digitizer files cannot be converted to STL yet; \"" + QFileInfo(fileName).fileName() +
-                    "\" was not loaded.");
+        // A scan becomes an STL beside it, which is then loaded like a mesh.
+        const TScanToStlOutcome outcome = ScanToStl(fileName, TStlHeaderStyle::SolidAndPath);
+        if (outcome.Result != TScanResult::Ok) {
+            reportError(ScanToStlMessage(outcome, fileName));
+            return;
+        }
+        LoadModelFile(outcome.OutputFile);
+        fMain.scene().ResetCameraToPart(fMain.scene().oldPick);
+        refreshTable();
         return;
     }
     LoadModelFile(fileName);

@@ -196,14 +196,22 @@ TEST(ControlWindow, AddsAModelPlacesItAndPrintsAJobTheInterpreterRuns) {
     EXPECT_FALSE(fs::exists(job));
     EXPECT_TRUE(main->isVisible());
 
-    // A digitizer file is not converted here: a message, and nothing is added.
+    // A text file that is no scan: a message, and nothing is added.
     const fs::path scan = dir / "scan.txt";
     scene_test::writeFile(scan, "1 2 3\n");
     control->OpenModelFile(QString::fromStdString(scan.string()));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().contains("scan.txt"));
+    EXPECT_TRUE(errors.front().contains("scan.txt")) << errors.front().toStdString();
     EXPECT_EQ(main->scene().dcModel->childCount(), 1u);
     errors.clear();
+    // A digitizer scan becomes an STL beside it and is put on the table.
+    const fs::path part = dir / "part.DZK";
+    scene_test::writeFile(part, "Digitizer scan\n1,(0.0000,0.0000,0.0000)\n2,(0.1000,0.0000,0.0100)\n\n"
+                                "3,(0.1000,0.1000,0.0200)\n4,(0.0000,0.1000,-0.0100)\n");
+    control->OpenModelFile(QString::fromStdString(part.string()));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_TRUE(fs::exists(dir / "part.stl"));
+    EXPECT_EQ(main->scene().dcModel->childCount(), 2u);
 
     // Clear Platform empties the table and the group.
     child<QPushButton>(control, "btnClearPlatform")->click();
