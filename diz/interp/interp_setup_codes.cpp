@@ -62,6 +62,14 @@ int convert_length_units(TExec& x, int g) {
     const bool linear[9] = {true, true, true, s.a_linear, s.b_linear, s.c_linear, true, true, true};
     for (int i = 0; i < 9; ++i)
         if (linear[i]) s.current[i] *= f;
+    // The stored origins and G92 offsets are in program units and the canonical
+    // layer converts every axis of them when they are applied again, so they
+    // follow the unit to stay at the same place on the machine.
+    for (int i = 0; i < 9; ++i) {
+        s.parameters[5211 + i].Value *= f;
+        for (int n = 1; n <= 9; ++n)
+            s.parameters[5201 + 20 * n + i].Value *= f;
+    }
     return RS274NGC_OK;
 }
 

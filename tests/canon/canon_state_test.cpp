@@ -48,16 +48,19 @@ TEST_F(CanonState, StopModeSendsTheSameRecordTwiceRenumbered) {
     EXPECT_FALSE(nml.Status().fProbing);
 }
 
-TEST_F(CanonState, LengthUnitsRescaleOriginsOnceAndLeaveUVW) {
+TEST_F(CanonState, LengthUnitsLeaveOriginsWhereTheyAreOnTheMachine) {
     nml.SET_ORIGIN_OFFSETS_MM(25.4, 0, 0, 50.8, 0, 0, 25.4, 0, 0, Id());
     nml.SET_AXIS_OFFSETS_MM(0, 2.54, 0, 0, 0, 0, 0, 0, 0, 3, Id());
     nml.USE_LENGTH_UNITS(1, Id());
     nml.USE_LENGTH_UNITS(1, Id());
-    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.x, 1.0);
-    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.a, 2.0);
-    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.u, 25.4);
-    EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.y, 0.1);
+    EXPECT_DOUBLE_EQ(nml.Status().fLinearUnits, 25.4);
+    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.x, 25.4);
+    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.a, 50.8);
+    EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.y, 2.54);
     EXPECT_EQ(nml.GET_EXTERNAL_LENGTH_UNIT_TYPE(), 1);
+    // X 1 inch lands one inch beyond the origin.
+    nml.STRAIGHT_TRAVERSE(1, 0, 0, 0, 0, 0, 0, 0, 0, Id());
+    EXPECT_DOUBLE_EQ(Last().EndPos.tran.x, 50.8);
     nml.USE_LENGTH_UNITS(2, Id());
     EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.x, 25.4);
     EXPECT_DOUBLE_EQ(nml.Status().fLinearUnits, 1.0);
