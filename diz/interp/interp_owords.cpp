@@ -26,6 +26,13 @@ enum {
 int begin_subroutine_record(TExec& x, int number) {
     if (x.s.current_sub < 0 || x.s.current_sub >= static_cast<int>(x.subs.size()))
         return NCE_TOO_MANY_SUBROUTINE_LEVELS; // slot table full: refuse further definitions
+    // A new definition replaces any older body with the same number, which
+    // calls would otherwise keep finding first.
+    for (TSubroutineSlot& older : x.subs)
+        if (older.Number == number) {
+            older.Number = 0;
+            if (older.Lines) older.Lines->clear();
+        }
     TSubroutineSlot& slot = x.subs[x.s.current_sub];
     slot.Number = number;
     if (!slot.Lines) slot.Lines = std::make_unique<std::vector<std::u16string>>();

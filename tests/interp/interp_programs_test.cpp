@@ -239,6 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"IfTrueElse", "O1 if [1]\nG0 X1\nO1 else\nG0 X2\nO1 endif", {Rapid(1, 0, 0)}},
         ProgramCase{"ElseIf", "O1 if [0]\nO1 elseif [1]\nG0 X3\nO1 endif", {Rapid(3, 0, 0)}},
         ProgramCase{"WhileRunsOnce", "O2 while [1]\nG0 X1\nO2 endwhile", {Rapid(1, 0, 0)}},
+        // A reused number replaces the earlier body.
+        ProgramCase{"ReusedRepeatNumberRunsItsOwnBody",
+                    "O1 repeat [2]\nG0 X1\nO1 endrepeat\nO1 repeat [1]\nG0 Y2\nO1 endrepeat",
+                    {Rapid(1, 0, 0), Rapid(1, 0, 0), Rapid(1, 2, 0)}},
+        ProgramCase{"RedefinedSubReplacesTheBody",
+                    "O5 sub\nG0 X1\nO5 endsub\nO5 sub\nG0 X2\nO5 endsub\nO5 call",
+                    {Rapid(2, 0, 0)}},
         ProgramCase{"EndsubWithoutSub", "O5 endsub", {}, 216, 1},
         ProgramCase{"CallUndefined",
                     "O9 call",
