@@ -74,6 +74,7 @@ int TGCodeInterpreterNew::rs274ngc_init() {
     s.test_value = 0;
     s.sub_repeat = 0;
     s.skipping_o = 0;
+    s.open_do = 0;
     s.call_level = 0;
     write_g_codes(nullptr);
     write_m_codes(nullptr);

@@ -102,8 +102,17 @@ int execute_o_line(TExec& x, const blockStruct& b) {
         return RS274NGC_OK;
     }
     case O_DO:
+        s.skipping_o = 0;
+        s.open_do = number;
+        return RS274NGC_OK;
     case O_WHILE:
         s.skipping_o = 0;
+        if (s.open_do == number) {
+            s.open_do = 0; // the end of a do block: nothing follows to skip
+            return RS274NGC_OK;
+        }
+        // A false condition skips the body up to the matching endwhile, as if does.
+        if (s.test_value == 0) s.skipping_o = number;
         return RS274NGC_OK;
     case O_IF:
         if (s.test_value != 0) {

@@ -246,6 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"RedefinedSubReplacesTheBody",
                     "O5 sub\nG0 X1\nO5 endsub\nO5 sub\nG0 X2\nO5 endsub\nO5 call",
                     {Rapid(2, 0, 0)}},
+        ProgramCase{"WhileFalseSkipsTheBody", "O2 while [0]\nG0 X1\nO2 endwhile\nG0 Y1", {Rapid(0, 1, 0)}},
+        ProgramCase{
+            "DoWhileEndsTheBlock", "O3 do\nG0 X1\nO3 while [0]\nG0 Y1", {Rapid(1, 0, 0), Rapid(1, 1, 0)}},
         ProgramCase{"EndsubWithoutSub", "O5 endsub", {}, 216, 1},
         ProgramCase{"CallUndefined",
                     "O9 call",
