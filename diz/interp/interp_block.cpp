@@ -26,7 +26,8 @@ int enhance_block(blockStruct& b, TInterpSetup& s) {
     b.axis_flags = mask;
 
     const int g0 = b.g_modes[0];
-    const bool axisGroup0 = usesAxisWords(g0);
+    // G68 takes its Z word as a value, as G10 and G92 take theirs: no move.
+    const bool axisGroup0 = usesAxisWords(g0) || b.g_modes[16] == 680;
     const int motion = b.g_modes[1];
 
     if (motion == -1) {

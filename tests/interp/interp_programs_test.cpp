@@ -315,6 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"SET_AXIS_VEL 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000"}},
         ProgramCase{"ToolNotFound", "T50", {}, 155, 1}, ProgramCase{"ToolSelected", "T5", {"SELECT_TOOL 5"}},
         ProgramCase{"LengthOffsetWithoutH", "G43", {}, 137, 1},
+        // Terrain following takes Z as a value: nothing moves.
+        ProgramCase{"TerrainFollowDoesNotMove",
+                    "G0 X1\nG68 Z-1 R2 P1\nG0 X2",
+                    {Rapid(1, 0, 0), "ENABLE_TERRAIN_FOLLOW_PINS 1 -1.0000 2.0000 0.0000", Rapid(2, 0, 0)}},
+        ProgramCase{"TerrainFollowWithAMoveOnTheLine", "G68 G1 Z-1 R2 P1", {}, 63, 1},
         ProgramCase{"AxisOffsetsUnderComp",
                     "G41\nG92 X0",
                     {Comment("interpreter: cutter radius compensation ON Left")},
