@@ -170,13 +170,11 @@ int convert_tool_length_offset(TExec& x, int g, const blockStruct& b) {
     }
     if (g != 430) return NCE_BUG_CODE_NOT_G43_OR_G49;
     if (b.h_number == -1) return NCE_OFFSET_INDEX_MISSING;
-    double z = 0, xo = 0;
-    if (x.tools) {
-        auto t = x.tools->GetToolByIndex(b.h_number);
-        z = t->Offsets.Z;
-        xo = t->Offsets.X;
-    }
-    apply_length_offset(x, z, xo);
+    // An offset from a tool that does not exist would be a silent zero.
+    if (!x.tools) return NCE_TOOL_NOT_FOUND;
+    const auto t = x.tools->GetToolByIndex(b.h_number);
+    if (t->ID == -1) return NCE_TOOL_NOT_FOUND;
+    apply_length_offset(x, t->Offsets.Z, t->Offsets.X);
     s.length_offset_index = b.h_number;
     return RS274NGC_OK;
 }

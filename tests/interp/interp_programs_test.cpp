@@ -315,6 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"SET_AXIS_VEL 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000"}},
         ProgramCase{"ToolNotFound", "T50", {}, 155, 1}, ProgramCase{"ToolSelected", "T5", {"SELECT_TOOL 5"}},
         ProgramCase{"LengthOffsetWithoutH", "G43", {}, 137, 1},
+        ProgramCase{"LengthOffsetOfAMissingTool",
+                    "G43 H50",
+                    {},
+                    227,
+                    1,
+                    "Interp Execution Error: Tool not found at Line No: 1"},
         // Terrain following takes Z as a value: nothing moves.
         ProgramCase{"TerrainFollowDoesNotMove",
                     "G0 X1\nG68 Z-1 R2 P1\nG0 X2",
