@@ -451,7 +451,8 @@ int convert_straight(TExec& x, int move, const blockStruct& b) {
     for (int i = 0; i < 9; ++i)
         from[i] = g53 ? s.current[i] + frame_offset(x, i) : s.current[i];
     if (move == 330) {
-        x.nml.STRAIGHT_FEED(end[AX_X], end[AX_Y], end[AX_Z], 0, 0, 0, 0, 0, 0, x.id);
+        // The other axes go to the block's end values, which become the position below.
+        x.nml.STRAIGHT_FEED(end[0], end[1], end[2], end[3], end[4], end[5], end[6], end[7], end[8], x.id);
         x.nml.STOP_SPEED_FEED_SYNCH(x.id);
     } else {
         CHP(straight_move(x, move, from, end, b));
