@@ -202,18 +202,20 @@ public:
     virtual void ORIENT_SPINDLE(double val, int32_t Dir, const TNMLid& ID);
 
     // ---- machine definition ----
+    // Each sets the axes of AxisMask (X 1 ... W 256) from its value; the other
+    // axes keep their present setting.
     virtual int32_t SET_AXIS_ACCEL(double X, double Y, double Z, double A, double B, double C, double U,
-                                   double V, double W, const TNMLid& ID);
+                                   double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_AXIS_VEL(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                              double W, const TNMLid& ID);
+                              double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_AXIS_BACKLASH(double X, double Y, double Z, double A, double B, double C, double U,
-                                   double V, double W, const TNMLid& ID);
+                                   double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_SOFTLIM_MIN(double X, double Y, double Z, double A, double B, double C, double U,
-                                 double V, double W, const TNMLid& ID);
+                                 double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_SOFTLIM_MAX(double X, double Y, double Z, double A, double B, double C, double U,
-                                 double V, double W, const TNMLid& ID);
+                                 double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_STEPS_PER_UNIT(double X, double Y, double Z, double A, double B, double C, double U,
-                                    double V, double W, const TNMLid& ID);
+                                    double V, double W, int32_t AxisMask, const TNMLid& ID);
 
     // ---- spindle and outputs ----
     virtual int32_t SET_SPINDLE_SPEED(double R, const TNMLid& ID);
@@ -324,8 +326,8 @@ protected:
     int32_t SendOutputBit(int32_t pin, bool on, const TNMLid& ID);
     int32_t SetAxisPositionMM(const std::array<double, AxisCount>& v, uint16_t AxisFlags, const TNMLid& ID);
     // Sets one length per axis of the machine definition, given in program units.
-    void SetAxisLengths(void (*set)(TBaseMechanicalDef&, int, double),
-                        const std::array<double, AxisCount>& v);
+    void SetAxisLengths(void (*set)(TBaseMechanicalDef&, int, double), const std::array<double, AxisCount>& v,
+                        int32_t AxisMask);
     void PlanLaserAxes(const TNMLPos& target, double& vX, double& aX, double& vY, double& aY) const;
 
 private:

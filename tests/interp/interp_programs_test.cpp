@@ -312,7 +312,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"ImageTraverseWithoutD", "G1.8 X10 Q500", {}, 229, 1},
         ProgramCase{"MachineSetupVelocity",
                     "G15.1 X0",
-                    {"SET_AXIS_VEL 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000 1.0000"}},
+                    {"SET_AXIS_VEL 1.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 1"}},
+        // Axes without a word keep their setting: only X is in the mask.
+        ProgramCase{
+            "MachineSetupStepsOfOneAxis",
+            "G15.5 X200",
+            {"SET_STEPS_PER_UNIT 200.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 1"}},
         ProgramCase{"ToolNotFound", "T50", {}, 155, 1}, ProgramCase{"ToolSelected", "T5", {"SELECT_TOOL 5"}},
         ProgramCase{"LengthOffsetWithoutH", "G43", {}, 137, 1},
         ProgramCase{"LengthOffsetOfAMissingTool",
