@@ -80,6 +80,18 @@ int32_t TNMLInterface::GET_EXTERNAL_LENGTH_UNIT_TYPE() {
 
 // ---- end point and positions ----
 
+TNMLInterface::TMotionMark TNMLInterface::MarkMotion() const {
+    const TOperationLock lock = LockOperation();
+    return TMotionMark{fEndPointWithOffsets, fBacklash, fCuttingExts};
+}
+
+void TNMLInterface::RestoreMotion(const TMotionMark& mark) {
+    const TOperationLock lock = LockOperation();
+    fEndPointWithOffsets = mark.EndPoint;
+    fBacklash = mark.Backlash;
+    fCuttingExts = mark.CutExtents;
+}
+
 void TNMLInterface::GetEndpointWithOffsets(TNMLPos& Pos) const {
     const TOperationLock lock = LockOperation();
     Pos = fEndPointWithOffsets;

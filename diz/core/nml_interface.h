@@ -133,6 +133,16 @@ public:
     virtual int32_t GET_EXTERNAL_LENGTH_UNIT_TYPE();
 
     // ---- end point and positions ----
+    // What the moves change besides the output: the end point, the backlash
+    // directions and the cutting extents. Taken before work whose moves must
+    // leave no trace (a refused move, a script only checked) and put back after.
+    struct TMotionMark {
+        TCANON_POSITION EndPoint;
+        std::array<double, 6> Backlash{};
+        TMachineExtents CutExtents;
+    };
+    TMotionMark MarkMotion() const;
+    void RestoreMotion(const TMotionMark& mark);
     void GetEndpointWithOffsets(TNMLPos& Pos) const;
     // The end point in program coordinates: both origins and both tool offsets removed.
     void GetEndpointWithoutOffsets(TNMLPos& Pos) const;

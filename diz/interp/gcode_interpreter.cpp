@@ -1,5 +1,7 @@
 #include "diz/interp/gcode_interpreter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "diz/interp/interp_error_texts.h"
@@ -22,6 +24,19 @@ public:
 
 private:
     TGCodeInterpreterNew& fInterp;
+};
+
+// Puts an identifier back when the scope ends.
+class TIdScope {
+public:
+    explicit TIdScope(TNMLid& id) : fId(id), fSaved(id) {}
+    ~TIdScope() { fId = fSaved; }
+    TIdScope(const TIdScope&) = delete;
+    TIdScope& operator=(const TIdScope&) = delete;
+
+private:
+    TNMLid& fId;
+    TNMLid fSaved;
 };
 
 } // namespace
@@ -299,10 +314,13 @@ int TGCodeInterpreterNew::ReadAndExecuteSecondary(const char16_t* command, const
 // ---- scripts and tool table ----
 
 int TGCodeInterpreterNew::rs274ngc_run_script(const TScript& script, int destBuffer) {
+    // The line that runs the script goes on with its own identifier afterwards.
+    const TIdScope keepId(fID);
+    const TNMLid caller = fID;
     for (size_t i = 0; i < script.size(); ++i) {
         if (IsInEStop()) return 10;
         TNMLid id;
-        id.GCid = fID.GCid;
+        id.GCid = caller.GCid;
         id.SubGCid = static_cast<int>(i) + 1;
         id.ComOptions = destBuffer;
         const std::u16string line = from_utf8(script[i]);
@@ -313,7 +331,24 @@ int TGCodeInterpreterNew::rs274ngc_run_script(const TScript& script, int destBuf
     return 0;
 }
 
+int TGCodeInterpreterNew::check_script(const TScript& script) {
+    // Its moves are only checked (options 0, dropped by the planner), so the
+    // positions they reach must not become the interpreter's or the layer's.
+    TInterpSetup& s = *_setup;
+    double current[9];
+    std::copy(std::begin(s.current), std::end(s.current), current);
+    const double programX = s.program_x, programY = s.program_y;
+    const TNMLInterface::TMotionMark mark = fNML ? fNML->MarkMotion() : TNMLInterface::TMotionMark{};
+    const int r = rs274ngc_run_script(script, 0);
+    std::copy(std::begin(current), std::end(current), std::begin(s.current));
+    s.program_x = programX;
+    s.program_y = programY;
+    if (fNML) fNML->RestoreMotion(mark);
+    return r;
+}
+
 int TGCodeInterpreterNew::rs274ngc_read_script(const TScript& script) {
+    const TIdScope keepId(fID);
     for (size_t i = 0; i < script.size(); ++i) {
         if (IsInEStop()) return 10;
         fID = TNMLid{};
@@ -341,7 +376,7 @@ int TGCodeInterpreterNew::rs274ngc_read_tool_table(const std::string& fileName) 
 int TGCodeInterpreterNew::rs274ngc_verify_tool_table() {
     if (fToolLibrary && !fToolLibrary->ToolingScript.empty()) {
         const TScript script = fToolLibrary->ToolingScript;
-        if (rs274ngc_run_script(script, 0) != 0) return 13;
+        if (check_script(script) != 0) return 13;
     }
     return 0;
 }
@@ -352,8 +387,8 @@ int TGCodeInterpreterNew::rs274ngc_verify_spindle_table() {
         TSpindle* sp = fToolLibrary->Spindle(n);
         if (!sp) continue;
         const TScript pickup = sp->PickupScript, place = sp->PlaceScript;
-        if (rs274ngc_run_script(pickup, 0) != 0) return 13;
-        if (rs274ngc_run_script(place, 0) != 0) return 13;
+        if (check_script(pickup) != 0) return 13;
+        if (check_script(place) != 0) return 13;
     }
     return 0;
 }

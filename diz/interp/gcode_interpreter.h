@@ -77,6 +77,8 @@ public:
 
 private:
     int rs274ngc_read(const char16_t* command, bool secondary);
+    // Runs a script with options 0 and puts the positions back afterwards.
+    int check_script(const TScript& script);
     int parse_line(const char16_t* line, blockStruct& block);
     int rs274ngc_execute();
     int rs274ngc_execute_command();

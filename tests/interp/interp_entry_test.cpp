@@ -6,6 +6,7 @@
 
 #include "canon_lines.h"
 #include "canon_run.h"
+#include "diz/core/nml_post_processor.h"
 #include "diz/interp/interp_error_texts.h"
 
 namespace diz::test {
@@ -195,6 +196,30 @@ TEST(InterpEntry, ToolTableScriptsAreChecked) {
     }
     TCanonRun run;
     EXPECT_EQ(run.Interp.rs274ngc_read_tool_table(path), 13);
+    std::remove(path.c_str());
+}
+
+// Reading a tool table on a line checks its scripts without moving anything;
+// the moves of that line still go out as the line's own.
+TEST(InterpEntry, ToolTableCommentKeepsTheMovesOfItsLine) {
+    const std::string path = testing::TempDir() + "interp_tbl_line.ini";
+    {
+        std::ofstream f(path);
+        f << "[TOOLING]\nG0 Z50\n[TOOLPICKUPSPINDLE1]\nG0 Y7\n[TOOLPLACESPINDLE1]\nG0 Y8\n";
+    }
+    TCanonRun run;
+    TNMLPostProcessor sink;
+    run.Nml.SetPlanner(&sink);
+    const std::u16string line = u"G0 X10 (tbl:" + std::u16string(path.begin(), path.end()) + u")";
+    ASSERT_EQ(run.Block(line, 4), 0) << run.Nml.Error();
+    const TNMLCommand& last = sink.LastNMLCommand();
+    EXPECT_EQ(last.ID.ComOptions, 3);
+    EXPECT_EQ(last.ID.GCid, 4);
+    EXPECT_EQ(last.ID.SubGCid, 0);
+    EXPECT_DOUBLE_EQ(last.EndPos.tran.x, 10);
+    EXPECT_DOUBLE_EQ(last.EndPos.tran.y, 0);
+    EXPECT_DOUBLE_EQ(last.EndPos.tran.z, 0);
+    run.Nml.SetPlanner(nullptr);
     std::remove(path.c_str());
 }
 
