@@ -5,6 +5,7 @@
 
 #include "diz/api/export_frame.h"
 #include "diz/core/nml_interface.h"
+#include "diz/interp/gcode_interpreter.h"
 
 using namespace diz;
 
@@ -121,6 +122,8 @@ DIZ_EXPORT int32_t DIZJog(double FeedRate, int32_t Directions, int32_t ComOption
 
 DIZ_EXPORT int32_t DIZStopMotion(void) {
     return Run(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+        // A block still repeating its cycle or body ends at its next step.
+        if (TGCodeInterpreterNew* interp = s.GCode().Interpreter()) interp->RequestStop();
         const int32_t r = nml.STOP_MOTION(ExportCommandId(coDirect));
         s.Sync();
         return r;

@@ -21,6 +21,11 @@ int ProcessBlock(TCNCSystem& s, const char16_t* block, int comOptions, int lineN
     return ExportInterpreter(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
 }
 
+// A stop the operator gave before this call belongs to the work it stopped.
+void ClearStop(TCNCSystem& s) {
+    if (TGCodeInterpreterNew* interp = s.GCode().Interpreter()) interp->ClearStop();
+}
+
 // Leaves the destination without a job that could be started: queued
 // commands are dropped and the stored data is not closed into a job.
 void AbandonJob(TCNCSystem& s) {
@@ -53,13 +58,16 @@ DIZ_EXPORT int32_t DIZResetInterpreter(void) {
 }
 
 DIZ_EXPORT int32_t DIZProcessBlock(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
-    return RunExport(kGuardSystemNoEstop,
-                     [&](TCNCSystem& s) { return ProcessBlock(s, Block, ComOptions, LineNumber); });
+    return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
+        ClearStop(s);
+        return ProcessBlock(s, Block, ComOptions, LineNumber);
+    });
 }
 
 DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
     return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
         TInterpreterWorker::TUse use = s.UseInterpreter();
+        ClearStop(s);
         TGCodeInterpreterNew& engine = ExportInterpreter(s);
         const TNMLid id = ExportCommandId(ComOptions, LineNumber);
         if (const int r = engine.ReadOnly(Block, id)) return r;
@@ -77,6 +85,7 @@ DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
         if (!FileName || FileName[0] == 0) return int(DIZ_RESULT_INVALID_FILE);
         const TInterpreterWorker::TUse use = s.UseInterpreter();
+        ClearStop(s);
         if (const int r = s.OpenHardwareBuffer(Dest, 0, std::string())) return r;
         s.Reset();
         std::string bytes;

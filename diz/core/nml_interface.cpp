@@ -179,7 +179,12 @@ void TNMLInterface::WidenCuttingExtents(int axis, double value) {
 
 int32_t TNMLInterface::Send(const TNMLCommand& NML) {
     if (!fPlanner) return 0;
-    return fPlanner->ProcessNMLCommand(NML);
+    const int32_t result = fPlanner->ProcessNMLCommand(NML);
+    if (result != 0) {
+        fLastRefusal.store(result);
+        fRefusals.fetch_add(1);
+    }
+    return result;
 }
 
 int32_t TNMLInterface::SendSimple(int32_t code, const TNMLid& ID, int32_t ComType) {

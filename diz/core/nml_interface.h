@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -113,6 +114,11 @@ public:
     const std::array<double, 6>& Backlash() const { return fBacklash; }
     const std::string& WorkingDirectory() const { return fWorkingDirectory; }
     const std::string& FileName() const { return fFileName; }
+
+    // Commands the post-processor refused (a result other than 0) so far, and
+    // the result of the last one; callers compare counts around their work.
+    uint64_t RefusalCount() const { return fRefusals.load(); }
+    int32_t LastRefusal() const { return fLastRefusal.load(); }
 
     // The last G-code error text.
     const std::string& Error() const { return fErr; }
@@ -360,6 +366,8 @@ private:
     std::string fErr;
     std::string fWorkingDirectory;
     std::string fFileName;
+    std::atomic<uint64_t> fRefusals{0};
+    std::atomic<int32_t> fLastRefusal{0};
     int32_t fMsgCode = FirstProgramMessage;
     std::vector<std::string> fMsgs;
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "diz/core/result_codes.h"
 #include "diz/interp/interp_error_texts.h"
 #include "diz/interp/interp_internal.h"
 
@@ -154,10 +155,25 @@ std::u16string TGCodeInterpreterNew::LastError(int errorCode) {
     return std::u16string(interp_error_text(errorCode));
 }
 
+int TGCodeInterpreterNew::InterruptResult() {
+    if (IsInEStop()) return NoteInterfaceResult(10);
+    if (fStop.load()) return NoteInterfaceResult(4);
+    return 0;
+}
+
+int TGCodeInterpreterNew::NoteInterfaceResult(int code) {
+    fInterfaceResult = code;
+    return code;
+}
+
 void TGCodeInterpreterNew::declare_error(bool readForm, int code, int lineNumber) {
     if (!fNML) return;
     std::string text = readForm ? "Interp Read Error: " : "Interp Execution Error: ";
-    text += to_utf8(interp_error_text(code));
+    const char* interfaceText = !readForm && code == fInterfaceResult ? ResultCodeText(code) : nullptr;
+    if (interfaceText)
+        text += interfaceText;
+    else
+        text += to_utf8(interp_error_text(code));
     text += " at Line No: ";
     text += std::to_string(lineNumber);
     fNML->DeclareGCodeError(text);
@@ -199,7 +215,12 @@ int TGCodeInterpreterNew::execute_line(blockStruct& block, int lineLength) {
     s.apply_pending();
     if (lineLength == 0) return RS274NGC_OK;
     TExec x{*this, s, *fNML, fID, fToolLibrary, fSubs};
-    const int r = execute_block(x, block);
+    // Any command of the block that the layer below refused fails the block,
+    // also one whose caller here does not look at the result.
+    const uint64_t refusals = fNML->RefusalCount();
+    int r = execute_block(x, block);
+    if (fNML->RefusalCount() != refusals && (r == RS274NGC_OK || r == RS274NGC_EXIT))
+        r = NoteInterfaceResult(fNML->LastRefusal());
     write_g_codes(&block);
     write_m_codes(&block);
     write_settings();
@@ -248,6 +269,7 @@ int TGCodeInterpreterNew::ReadOnly(const char16_t* command, const TNMLid& id) {
 int TGCodeInterpreterNew::ReadAndExecute(const char16_t* command, const TNMLid& id) {
     TBusyScope busy(*this);
     TInterpSetup& s = *_setup;
+    fInterfaceResult = 0;
     int r = rs274ngc_read(command, false);
     fID = id;
     if (r != 0) {
@@ -286,8 +308,14 @@ int TGCodeInterpreterNew::ReadAndExecute(const char16_t* command, const TNMLid& 
         // the slot table while they run.
         const std::vector<std::u16string>& lines = *slot->Lines;
         r = 0;
+        // A large repeat count can run for hours: the operator's stop and
+        // e-stop end it between lines.
         for (int n = 0; n < s.sub_repeat && r == 0; ++n)
             for (size_t i = 1; i < lines.size(); ++i) {
+                if ((r = InterruptResult()) != 0) {
+                    declare_error(false, r, id.GCid);
+                    break;
+                }
                 r = ReadAndExecuteSecondary(lines[i].c_str(), id);
                 if (r != 0) break;
             }
@@ -318,7 +346,7 @@ int TGCodeInterpreterNew::rs274ngc_run_script(const TScript& script, int destBuf
     const TIdScope keepId(fID);
     const TNMLid caller = fID;
     for (size_t i = 0; i < script.size(); ++i) {
-        if (IsInEStop()) return 10;
+        if (IsInEStop()) return NoteInterfaceResult(10);
         TNMLid id;
         id.GCid = caller.GCid;
         id.SubGCid = static_cast<int>(i) + 1;

@@ -62,6 +62,16 @@ public:
     void LeaveBusy() { fBusy.fetch_sub(1); }
     bool IsInEStop() const { return fAbort.load(); }
     void SetInEStop(bool value) { fAbort.store(value); }
+    // The operator's stop: ends the repeats and replays of the block running
+    // now. A new block from the host clears it.
+    void RequestStop() { fStop.store(true); }
+    void ClearStop() { fStop.store(false); }
+    // Checked between the steps of long work: 10 ("EStop is Latched") under
+    // e-stop, 4 ("Machine is Not In Position") after a stop, else 0.
+    int InterruptResult();
+    // Marks code as an interface result (a refused command, an e-stop), whose
+    // error text is the interface's text, and returns it.
+    int NoteInterfaceResult(int code);
 
     TInterpSetup& Setup() { return *_setup; }
     const TInterpSetup& Setup() const { return *_setup; }
@@ -96,6 +106,8 @@ private:
     int _required_parameters[74] = {};
     std::unique_ptr<TInterpReader> fReader;
     std::atomic<bool> fAbort{false};
+    std::atomic<bool> fStop{false};
+    int fInterfaceResult = 0;
     std::atomic<int> fBusy{0};
     TNMLid fID;
     std::vector<TSubroutineSlot> fSubs;

@@ -12,6 +12,7 @@
 #include "diz/api/cnc_system.h"
 #include "diz/api/storage_operations.h"
 #include "diz/core/controller_driver.h"
+#include "diz/core/nml_interface.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ TEST_F(InterpExports, EstopBlocksBlocksUntilReset) {
     EXPECT_EQ(DIZChangeTool(1, 1), 10);
     EXPECT_EQ(DIZResetEstopPin(1), 0);
     EXPECT_EQ(DIZProcessBlock(u"G0 X1", 1, 1), 0);
+}
+
+// A segment the planner refuses fails its block with the code and a text,
+// and the machine is taken to be where it was before that block.
+TEST_F(InterpExports, RefusedSegmentFailsTheBlock) {
+    ASSERT_EQ(DIZSetTrajectoryPlanner(1, 0), 0);
+    ASSERT_EQ(DIZProcessBlock(u"G0 X10", 1, 1), 0);
+    EXPECT_EQ(DIZProcessBlock(u"G2 X20 Y0 I5 J0 F100", 1, 2), 6);
+    EXPECT_EQ(LastError(), "Interp Execution Error: Out of Range at Line No: 2");
+    diz::TNMLPos end;
+    diz::CNCSystem()->NML().Layer()->GetEndpointWithOffsets(end);
+    EXPECT_DOUBLE_EQ(end.x, 10);
+    EXPECT_EQ(DIZProcessBlock(u"G1 X12", 1, 3), 0);
 }
 
 TEST_F(InterpExports, FileRunStopsAtTheFailingLine) {

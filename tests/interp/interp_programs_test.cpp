@@ -284,11 +284,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1), Feed(0, 0, -1), "DWELL 0.5000", Rapid(0, 0, 1),
                      CONT, EXACT, Rapid(5, 0, 1), Feed(5, 0, -1), "DWELL 0.5000", Rapid(5, 0, 1), CONT}},
         ProgramCase{"CycleYZWithoutX", "G19 G81 Y1 Z1 R5", {"SELECT_PLANE 2"}, 191, 1},
-        ProgramCase{
-            "TapNeedsClockwiseSpindle", "G84 X0 Y0 Z-1 R1", {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1)}, 157, 1},
+        ProgramCase{"TapNeedsClockwiseSpindle",
+                    "G84 X0 Y0 Z-1 R1",
+                    {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1), CONT},
+                    157,
+                    1},
         ProgramCase{"ZeroRepeats", "G81 X1 Y1 Z-1 R1 L0", {}, 42, 1},
         ProgramCase{"RBelowBottom", "G81 X0 Y0 Z2 R1", {}, 150, 1},
-        ProgramCase{"PeckTooSmallToFinish", "G83 X0 Y0 Z-1 R0 Q0.000001", {EXACT, Rapid(0, 0, 0)}, 128, 1},
+        ProgramCase{
+            "PeckTooSmallToFinish", "G83 X0 Y0 Z-1 R0 Q0.000001", {EXACT, Rapid(0, 0, 0), CONT}, 128, 1},
         ProgramCase{"Peck",
                     "G83 X0 Y0 Z-1 R1 Q0.8",
                     {Rapid(0, 0, 1), EXACT, Rapid(0, 0, 1), Feed(0, 0, 0.2), Rapid(0, 0, 1),
