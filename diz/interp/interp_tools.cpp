@@ -108,10 +108,15 @@ int change_tool_in_spindle(TExec& x) {
             s.length_offset_index = n;
         }
     } else {
+        // A script that fails leaves the change undone: the tool it was to
+        // place or pick up is not declared, and the failure is the result.
         if (sp->CurTool > 0) {
             select_spindle(x, *sp);
             load_tool_parameters(x, sp->CurTool);
-            x.interp.rs274ngc_run_script(sp->PlaceScript, x.id.ComOptions);
+            if (const int r = x.interp.rs274ngc_run_script(sp->PlaceScript, x.id.ComOptions)) {
+                x.nml.SET_USER_FLAG(0, x.id);
+                return r;
+            }
             x.nml.DECLARE_TOOL(0, 3, x.id);
         }
         {
@@ -122,7 +127,11 @@ int change_tool_in_spindle(TExec& x) {
         s.spindle_turning = 1;
         load_tool_parameters(x, n);
         if (n > 0) {
-            x.interp.rs274ngc_run_script(sp->PickupScript, x.id.ComOptions);
+            if (const int r = x.interp.rs274ngc_run_script(sp->PickupScript, x.id.ComOptions)) {
+                s.current_slot = 0; // the old tool is placed, the new one not picked up
+                x.nml.SET_USER_FLAG(0, x.id);
+                return r;
+            }
             select_spindle(x, *sp);
             x.nml.DECLARE_TOOL(n, 3, x.id);
         }

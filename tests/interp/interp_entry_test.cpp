@@ -162,6 +162,33 @@ TEST(InterpEntry, ToolChangeRunsPlaceThenPickupScripts) {
     EXPECT_EQ(run.Interp.ActiveMcodes[2], 5); // spindle reads stopped
 }
 
+// A failing tool-change script stops the change: the new tool is not
+// declared as loaded and the script's code is the result.
+TEST(InterpEntry, ToolChangeStopsAtAFailingScript) {
+    TCanonRun run;
+    ASSERT_EQ(run.Block(u"G10 L1 P2 Q1"), 0);
+    ASSERT_EQ(run.Block(u"G10 L1 P3 Q3"), 0);
+    TSpindle* sp = run.Tools.Spindle(1);
+    ASSERT_NE(sp, nullptr);
+    sp->CurTool = 2;
+    sp->PlaceScript = {"G0 X1"};
+    sp->PickupScript = {"G1 Y1 F0"}; // zero feed: fails with 41
+    run.Nml.Lines.clear();
+    EXPECT_EQ(run.Block(u"T3 M6", 9), 41);
+    EXPECT_EQ(run.Nml.Error(), "Interp Execution Error: Cannot do g1 with zero feed rate at Line No: 9");
+    EXPECT_NE(sp->CurTool, 3);
+    EXPECT_NE(run.Interp.Setup().current_slot, 3);
+    for (const auto& l : run.Nml.Lines)
+        EXPECT_NE(l, "DECLARE_TOOL 3 3");
+    EXPECT_EQ(run.Nml.Lines.back(), "SET_USER_FLAG 0.0000");
+
+    // Under e-stop the place script does not run and the change stops with 10.
+    run.Interp.SetInEStop(true);
+    EXPECT_EQ(run.Block(u"T3 M6", 10), 10);
+    EXPECT_EQ(run.Nml.Error(), "Interp Execution Error: EStop is Latched at Line No: 10");
+    EXPECT_NE(sp->CurTool, 3);
+}
+
 TEST(InterpEntry, ToolDataFromGCode) {
     TCanonRun run;
     ASSERT_EQ(run.Block(u"G20"), 0);
