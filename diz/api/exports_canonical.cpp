@@ -351,19 +351,25 @@ DIZ_EXPORT int32_t DIZProgramStop(void) {
 
 DIZ_EXPORT int32_t DIZProgramMessageStop(const char16_t* Msg) {
     return Run(kGuardSystem, [&](TCNCSystem&, TNMLInterface& nml) {
-        return nml.PROGRAM_MESSAGE_STOP(Utf16ToUtf8(Msg), ExportCommandId(kStateOptions));
+        std::string text;
+        if (!BoundedUtf16ToUtf8(Msg, text)) return kRefused;
+        return nml.PROGRAM_MESSAGE_STOP(text, ExportCommandId(kStateOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZMsg(const char16_t* Msg, int32_t ComOptions) {
     return Run(kGuardDriver, [&](TCNCSystem&, TNMLInterface& nml) {
-        return nml.PROGRAM_MESSAGE_STOP(Utf16ToUtf8(Msg), ExportCommandId(ComOptions));
+        std::string text;
+        if (!BoundedUtf16ToUtf8(Msg, text)) return kRefused;
+        return nml.PROGRAM_MESSAGE_STOP(text, ExportCommandId(ComOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZComment(const char16_t* Text, int32_t ComOptions) {
     return Run(kGuardDriver, [&](TCNCSystem&, TNMLInterface& nml) {
-        return nml.COMMENT(Utf16ToUtf8(Text), ExportCommandId(ComOptions));
+        std::string text;
+        if (!BoundedUtf16ToUtf8(Text, text)) return kRefused;
+        return nml.COMMENT(text, ExportCommandId(ComOptions));
     });
 }
 
@@ -583,8 +589,9 @@ DIZ_EXPORT int32_t DIZScanXY(double MinX, double MaxX, double MinY, double MaxY,
 
 DIZ_EXPORT int32_t DIZSaveScanToSTL(const char16_t* FileName, double TipDia) {
     return Run(kGuardController, [&](TCNCSystem&, TNMLInterface& nml) {
-        if (!Finite({TipDia})) return kRefused;
-        return nml.SAVE_SCAN(Utf16ToUtf8(FileName), TipDia);
+        std::string name;
+        if (!BoundedUtf16ToUtf8(FileName, name) || !Finite({TipDia})) return kRefused;
+        return nml.SAVE_SCAN(name, TipDia);
     });
 }
 

@@ -123,9 +123,10 @@ DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
 
 DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
+        std::u16string name;
+        if (!ParValue || !Name || !BoundedUtf16(Name, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
         const TInterpreterWorker::TUse use = s.UseInterpreter();
-        ExportInterpreter(s).get_user_parameter(std::u16string(Name), *ParValue);
+        ExportInterpreter(s).get_user_parameter(name, *ParValue);
         return 0;
     });
 }

@@ -255,6 +255,29 @@ TEST_F(CanonExports, NonFiniteNumbersAreRefused) {
     EXPECT_EQ(DIZDwell(0, 1), 0);
 }
 
+// Texts longer than the documented bound are refused with 6.
+TEST_F(CanonExports, TextsBeyondTheBoundAreRefused) {
+    std::u16string longest(DIZ_MAX_TEXT_UNITS, u'a');
+    std::u16string tooLong(DIZ_MAX_TEXT_UNITS + 1, u'a');
+    EXPECT_EQ(DIZComment(longest.c_str(), 1), 0);
+    EXPECT_EQ(DIZComment(tooLong.c_str(), 1), 6);
+    EXPECT_EQ(DIZMsg(tooLong.c_str(), 1), 6);
+    EXPECT_EQ(DIZProgramMessageStop(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZLoadConfigFromINI(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZLoadLMConfigFromINI(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZLoadParameterFile(tooLong.c_str()), 6);
+    EXPECT_EQ(CNCAPIWorkingDirectory(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZToolLibraryLoad(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZToolLibrarySave(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZOpenHardwareBuffer(0, 0, tooLong.c_str()), 6);
+    double v = 0;
+    EXPECT_EQ(DIZGetUserParameter(tooLong.c_str(), &v), 6);
+    // Only the bound and the terminator past it are read: an unterminated
+    // buffer longer than the bound is refused without reading beyond it.
+    std::vector<char16_t> unterminated(DIZ_MAX_TEXT_UNITS + 1, u'b');
+    EXPECT_EQ(DIZComment(unterminated.data(), 1), 6);
+}
+
 TEST_F(CanonExports, StateExports) {
     ASSERT_EQ(DIZUseLengthUnits(1), 0);
     ASSERT_EQ(DIZSetOriginOffsets(1, 0, 0, 0, 0, 0), 0);
