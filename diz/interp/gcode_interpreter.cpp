@@ -326,6 +326,12 @@ int TGCodeInterpreterNew::ReadAndExecute(const char16_t* command, const TNMLid& 
     return r == RS274NGC_EXIT ? 0 : r;
 }
 
+int TGCodeInterpreterNew::RefuseLine(int code, const TNMLid& id) {
+    fID = id;
+    declare_error(true, code, id.GCid);
+    return code;
+}
+
 int TGCodeInterpreterNew::ReadAndExecuteSecondary(const char16_t* command, const TNMLid& id) {
     TBusyScope busy(*this);
     int r = rs274ngc_read(command, true);

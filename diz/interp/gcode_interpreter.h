@@ -36,6 +36,9 @@ public:
     int ReadOnly(const char16_t* command, const TNMLid& id);
     int ReadAndExecute(const char16_t* command, const TNMLid& id);
     int ReadAndExecuteSecondary(const char16_t* command, const TNMLid& id);
+    // A line the caller could not hand over whole (it holds a NUL): declared
+    // like a line that failed to read with code, which is returned.
+    int RefuseLine(int code, const TNMLid& id);
     int rs274ngc_run_script(const TScript& script, int destBuffer);
     int rs274ngc_read_script(const TScript& script);
     int rs274ngc_read_tool_table(const std::string& fileName);

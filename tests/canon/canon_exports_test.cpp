@@ -270,6 +270,7 @@ TEST_F(CanonExports, TextsBeyondTheBoundAreRefused) {
     EXPECT_EQ(DIZToolLibraryLoad(tooLong.c_str()), 6);
     EXPECT_EQ(DIZToolLibrarySave(tooLong.c_str()), 6);
     EXPECT_EQ(DIZOpenHardwareBuffer(0, 0, tooLong.c_str()), 6);
+    EXPECT_EQ(DIZProcessGCodeFile(tooLong.c_str(), 0), 6);
     double v = 0;
     EXPECT_EQ(DIZGetUserParameter(tooLong.c_str(), &v), 6);
     // Only the bound and the terminator past it are read: an unterminated
