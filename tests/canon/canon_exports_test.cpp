@@ -242,8 +242,10 @@ TEST_F(CanonExports, NonFiniteNumbersAreRefused) {
 
     TInterpStatusStructure st{};
     ASSERT_EQ(DIZGetInterpreterStatus(&st), 0);
-    EXPECT_EQ(st.ProgramOrigin[2], 0);
-    EXPECT_EQ(st.AxisOrigin[0], 0);
+    // Copies: the record is packed, so its doubles may sit unaligned.
+    const double originZ = st.ProgramOrigin[2], axisX = st.AxisOrigin[0];
+    EXPECT_EQ(originZ, 0);
+    EXPECT_EQ(axisX, 0);
     double ext[12];
     ASSERT_EQ(DIZGetExtentsMM(ext), 0);
     for (double e : ext)
