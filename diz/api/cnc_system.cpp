@@ -8,8 +8,8 @@
 #include <cstring>
 #include <thread>
 
-#include "diz/api/result_codes.h"
 #include "diz/api/utf16_text.h"
+#include "diz/core/result_codes.h"
 #include "ini/ini_file.h"
 
 namespace diz {

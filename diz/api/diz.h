@@ -4,7 +4,11 @@
  * except DIZLastGCodeErrorString and DIZHardwareIdentification, which return
  * zero-terminated UTF-16 text owned by the library (valid until that text
  * changes; copy it), and DIZConvertFileBuffer, which returns nothing.
- * Texts passed in are zero-terminated UTF-16. Records are caller-owned memory
+ * Texts passed in are zero-terminated UTF-16 of at most DIZ_MAX_TEXT_UNITS
+ * code units before the terminator; a longer text (or one whose terminator is
+ * not found within that bound) is refused with DIZ_RESULT_OUT_OF_RANGE and
+ * nothing happens. G-code blocks are shorter still: a block of 256 units or
+ * more fails with the interpreter's "Command too long" (66). Records are caller-owned memory
  * that the library fills or reads; their layouts are fixed byte for byte. */
 #ifndef DIZ_H
 #define DIZ_H
@@ -44,6 +48,9 @@ enum {
     DIZ_RESULT_ERROR_PROCESSING_GCODE = 13,
     DIZ_RESULT_UNDEFINED_ERROR = 999
 };
+
+/* The longest text an export takes, in UTF-16 code units (terminator not counted). */
+#define DIZ_MAX_TEXT_UNITS 4096
 
 /* ---- Array types ----------------------------------------------------- */
 typedef int32_t TAxes[9]; /* X Y Z A B C U V W */

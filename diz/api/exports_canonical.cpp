@@ -1,10 +1,13 @@
 // Exports that issue canonical operations directly: moves, machine state,
 // inputs and outputs, spindle and surface scan. Each returns the guard's code,
 // or what the canonical layer reports: 0, or the code of a refused command.
+#include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "diz/api/export_frame.h"
 #include "diz/core/nml_interface.h"
+#include "diz/interp/gcode_interpreter.h"
 
 using namespace diz;
 
@@ -15,6 +18,22 @@ TNMLInterface& Canon(TCNCSystem& s) {
     if (!layer) throw std::logic_error("no canonical layer");
     return *layer;
 }
+
+// NaN and infinity from the host would poison the position and the extents
+// for the rest of the session: such calls are refused and change nothing.
+bool Finite(std::initializer_list<double> values) {
+    for (const double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool FiniteAxes(const double* p) {
+    for (int i = 0; i < AxisCount; ++i)
+        if (!std::isfinite(p[i])) return false;
+    return true;
+}
+
+constexpr int32_t kRefused = DIZ_RESULT_OUT_OF_RANGE;
 
 // Exports without an options argument only change state, or issue a command
 // that belongs in the motion stream.
@@ -52,6 +71,7 @@ extern "C" {
 DIZ_EXPORT int32_t DIZRapidMove(double X, double Y, double Z, double A, double B, double C,
                                 int32_t ComOptions) {
     return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({X, Y, Z, A, B, C})) return kRefused;
         return nml.STRAIGHT_TRAVERSE(X, Y, Z, A, B, C, 0, 0, 0, ExportCommandId(ComOptions));
     });
 }
@@ -59,7 +79,7 @@ DIZ_EXPORT int32_t DIZRapidMove(double X, double Y, double Z, double A, double B
 DIZ_EXPORT int32_t DIZStartLinearMaskedMove(double FeedRate, const double* Position, int32_t Mask,
                                             int32_t IsRelative, int32_t ComOptions) {
     return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
-        if (!Position) return int32_t(DIZ_RESULT_OUT_OF_RANGE);
+        if (!Position || !Finite({FeedRate}) || !FiniteAxes(Position)) return kRefused;
         const TNMLid id = ExportCommandId(ComOptions);
         s.Sync();
         nml.SET_FEED_RATE(FeedRate, id);
@@ -72,7 +92,7 @@ DIZ_EXPORT int32_t DIZStartLinearMaskedMove(double FeedRate, const double* Posit
 DIZ_EXPORT int32_t DIZStartLinearMaskedMoveAbsMM(double FeedRate, const double* Position, int32_t Mask,
                                                  int32_t IsRelative, int32_t ComOptions) {
     return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
-        if (!Position) return int32_t(DIZ_RESULT_OUT_OF_RANGE);
+        if (!Position || !Finite({FeedRate}) || !FiniteAxes(Position)) return kRefused;
         const TNMLid id = ExportCommandId(ComOptions);
         s.Sync();
         nml.SET_FEED_RATE_DIRECT_MM(FeedRate, id);
@@ -97,6 +117,7 @@ DIZ_EXPORT int32_t DIZStartLinearMaskedMoveSteps(int32_t SpeedSPS, int32_t Accel
 
 DIZ_EXPORT int32_t DIZJog(double FeedRate, int32_t Directions, int32_t ComOptions) {
     return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem& s, TNMLInterface& nml) {
+        if (!Finite({FeedRate})) return kRefused;
         const TNMLid id = ExportCommandId(ComOptions);
         s.Sync();
         nml.SET_FEED_RATE(FeedRate, id);
@@ -121,6 +142,8 @@ DIZ_EXPORT int32_t DIZJog(double FeedRate, int32_t Directions, int32_t ComOption
 
 DIZ_EXPORT int32_t DIZStopMotion(void) {
     return Run(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+        // A block still repeating its cycle or body ends at its next step.
+        if (TGCodeInterpreterNew* interp = s.GCode().Interpreter()) interp->RequestStop();
         const int32_t r = nml.STOP_MOTION(ExportCommandId(coDirect));
         s.Sync();
         return r;
@@ -152,6 +175,7 @@ DIZ_EXPORT int32_t DIZSavePosition(int32_t ComOptions) {
 
 DIZ_EXPORT int32_t DIZRestorePosition(double FeedRate, int32_t Mask, int32_t ComOptions) {
     return RunMotion(kGuardAll, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({FeedRate})) return kRefused;
         return nml.RESTORE_POSITION(FeedRate, Mask, ExportCommandId(ComOptions));
     });
 }
@@ -159,6 +183,7 @@ DIZ_EXPORT int32_t DIZRestorePosition(double FeedRate, int32_t Mask, int32_t Com
 DIZ_EXPORT int32_t DIZSetAxisCoordinates(double X, double Y, double Z, double A, double B, double C,
                                          uint8_t AxisFlags, int32_t ComOptions) {
     return RunMotion(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+        if (!Finite({X, Y, Z, A, B, C})) return kRefused;
         const int32_t r = nml.SET_AXIS_POSITION(X, Y, Z, A, B, C, 0, 0, 0, uint16_t(AxisFlags & XYZABCMask),
                                                 ExportCommandId(ComOptions));
         s.Sync();
@@ -169,6 +194,7 @@ DIZ_EXPORT int32_t DIZSetAxisCoordinates(double X, double Y, double Z, double A,
 DIZ_EXPORT int32_t DIZSetAxisCoordinatesMM(double X, double Y, double Z, double A, double B, double C,
                                            uint8_t AxisFlags, int32_t ComOptions) {
     return RunMotion(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+        if (!Finite({X, Y, Z, A, B, C})) return kRefused;
         const int32_t r = nml.SET_AXIS_POSITION_MM(
             X, Y, Z, A, B, C, 0, 0, 0, uint16_t(AxisFlags & XYZABCMask), ExportCommandId(ComOptions));
         s.Sync();
@@ -179,6 +205,7 @@ DIZ_EXPORT int32_t DIZSetAxisCoordinatesMM(double X, double Y, double Z, double 
 DIZ_EXPORT int32_t DIZSetAxisCoordinatesUVW(double U, double V, double W, int32_t AxisFlags,
                                             int32_t ComOptions) {
     return RunMotion(kGuardDriver, [&](TCNCSystem& s, TNMLInterface& nml) {
+        if (!Finite({U, V, W})) return kRefused;
         const uint16_t flags = uint16_t(AxisFlags & (AxisBit(axU) | AxisBit(axV) | AxisBit(axW)));
         const int32_t r =
             nml.SET_AXIS_POSITION(0, 0, 0, 0, 0, 0, U, V, W, flags, ExportCommandId(ComOptions));
@@ -200,6 +227,7 @@ DIZ_EXPORT int32_t DIZSetAxisCoordinatesSteps(int32_t X, int32_t Y, int32_t Z, i
 DIZ_EXPORT int32_t DIZExecuteG27Home(double X, double Y, double Z, double A, double B, double C,
                                      uint8_t AxisFlags, int32_t ComOptions) {
     return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({X, Y, Z, A, B, C})) return kRefused;
         return nml.EXECUTE_G27_HOME(X, Y, Z, A, B, C, 0, 0, 0, AxisFlags & 255, ExportCommandId(ComOptions));
     });
 }
@@ -207,12 +235,14 @@ DIZ_EXPORT int32_t DIZExecuteG27Home(double X, double Y, double Z, double A, dou
 DIZ_EXPORT int32_t DIZExecuteG30Home(double X, double Y, double Z, double A, double B, double C,
                                      uint8_t AxisFlags, int32_t ComOptions) {
     return RunMotion(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({X, Y, Z, A, B, C})) return kRefused;
         return nml.EXECUTE_G30_HOME(X, Y, Z, A, B, C, 0, 0, 0, AxisFlags & 255, ExportCommandId(ComOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZSetAxisOffsets(double X, double Y, double Z, double A, double B, double C) {
     return Run(kGuardSystem, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({X, Y, Z, A, B, C})) return kRefused;
         nml.SET_AXIS_OFFSETS(X, Y, Z, A, B, C, 0, 0, 0, XYZABCMask, ExportCommandId(kStateOptions));
         return 0;
     });
@@ -225,6 +255,7 @@ DIZ_EXPORT int32_t DIZSetAxisOffsetsMM(double X, double Y, double Z, double A, d
 
 DIZ_EXPORT int32_t DIZSetOriginOffsets(double X, double Y, double Z, double A, double B, double C) {
     return Run(kGuardSystem, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({X, Y, Z, A, B, C})) return kRefused;
         nml.SET_ORIGIN_OFFSETS(X, Y, Z, A, B, C, 0, 0, 0, ExportCommandId(kStateOptions));
         return 0;
     });
@@ -237,6 +268,7 @@ DIZ_EXPORT int32_t DIZSetOriginOffsetsMM(double X, double Y, double Z, double A,
 
 DIZ_EXPORT int32_t DIZSetFeedrate(double rate) {
     return Run(kGuardSystem, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({rate})) return kRefused;
         nml.SET_FEED_RATE(rate, ExportCommandId(kStateOptions));
         return 0;
     });
@@ -258,12 +290,14 @@ DIZ_EXPORT int32_t DIZUseLengthUnits(int32_t in_unit) {
 
 DIZ_EXPORT int32_t DIZSetMotionControlMode(int32_t mode, double tol, double angle) {
     return Run(kGuardSystem, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({tol, angle})) return kRefused;
         return nml.SET_MOTION_CONTROL_MODE(mode, tol, angle, ExportCommandId(kStateOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZDwell(double Seconds, int32_t ComOptions) {
     return Run(kGuardDriver, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!(Finite({Seconds}) && Seconds >= 0)) return kRefused;
         return nml.DWELL(Seconds, ExportCommandId(ComOptions));
     });
 }
@@ -317,19 +351,25 @@ DIZ_EXPORT int32_t DIZProgramStop(void) {
 
 DIZ_EXPORT int32_t DIZProgramMessageStop(const char16_t* Msg) {
     return Run(kGuardSystem, [&](TCNCSystem&, TNMLInterface& nml) {
-        return nml.PROGRAM_MESSAGE_STOP(Utf16ToUtf8(Msg), ExportCommandId(kStateOptions));
+        std::string text;
+        if (!BoundedUtf16ToUtf8(Msg, text)) return kRefused;
+        return nml.PROGRAM_MESSAGE_STOP(text, ExportCommandId(kStateOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZMsg(const char16_t* Msg, int32_t ComOptions) {
     return Run(kGuardDriver, [&](TCNCSystem&, TNMLInterface& nml) {
-        return nml.PROGRAM_MESSAGE_STOP(Utf16ToUtf8(Msg), ExportCommandId(ComOptions));
+        std::string text;
+        if (!BoundedUtf16ToUtf8(Msg, text)) return kRefused;
+        return nml.PROGRAM_MESSAGE_STOP(text, ExportCommandId(ComOptions));
     });
 }
 
 DIZ_EXPORT int32_t DIZComment(const char16_t* Text, int32_t ComOptions) {
     return Run(kGuardDriver, [&](TCNCSystem&, TNMLInterface& nml) {
-        return nml.COMMENT(Utf16ToUtf8(Text), ExportCommandId(ComOptions));
+        std::string text;
+        if (!BoundedUtf16ToUtf8(Text, text)) return kRefused;
+        return nml.COMMENT(text, ExportCommandId(ComOptions));
     });
 }
 
@@ -419,6 +459,7 @@ DIZ_EXPORT int32_t DIZEnableCycleStartPin(int32_t Enable, int32_t RepeatEnabled,
 DIZ_EXPORT int32_t DIZEnableTerrainFollowPins(int32_t Enable, int32_t ComOptions, double MinZ, double MaxZ,
                                               double Vel) {
     return Run(kGuardDriver, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({MinZ, MaxZ, Vel})) return kRefused;
         return nml.ENABLE_TERRAIN_FOLLOW_PINS(Enable, MinZ, MaxZ, Vel, ExportCommandId(ComOptions));
     });
 }
@@ -491,6 +532,7 @@ DIZ_EXPORT int32_t DIZSetUserFlag(int32_t Flag, int32_t ComOptions) {
 
 DIZ_EXPORT int32_t DIZSetSpindleSpeed(double Speed, int32_t ComOptions) {
     return Run(kGuardDriver, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({Speed})) return kRefused;
         return nml.SET_SPINDLE_SPEED(Speed, ExportCommandId(ComOptions));
     });
 }
@@ -515,6 +557,7 @@ DIZ_EXPORT int32_t DIZStartSpindleCounterClockwise(int32_t ComOptions) {
 
 DIZ_EXPORT int32_t DIZOrientSpindle(double Orientation, int32_t Dir, int32_t ComOptions) {
     return Run(kGuardDriverNoEstop, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({Orientation})) return kRefused;
         nml.ORIENT_SPINDLE(Orientation, Dir, ExportCommandId(ComOptions));
         return 0;
     });
@@ -539,13 +582,17 @@ DIZ_EXPORT int32_t DIZStartSpeedFeedSynch(int32_t ComOptions) {
 DIZ_EXPORT int32_t DIZScanXY(double MinX, double MaxX, double MinY, double MaxY, double MinZ, double MaxZ,
                              double XRes, double YRes, double Vel) {
     return RunMotion(kGuardAll, [&](TCNCSystem&, TNMLInterface& nml) {
+        if (!Finite({MinX, MaxX, MinY, MaxY, MinZ, MaxZ, XRes, YRes, Vel})) return kRefused;
         return nml.PERFORM_SCAN_XY(MinX, MaxX, MinY, MaxY, MinZ, MaxZ, XRes, YRes, Vel);
     });
 }
 
 DIZ_EXPORT int32_t DIZSaveScanToSTL(const char16_t* FileName, double TipDia) {
-    return Run(kGuardController,
-               [&](TCNCSystem&, TNMLInterface& nml) { return nml.SAVE_SCAN(Utf16ToUtf8(FileName), TipDia); });
+    return Run(kGuardController, [&](TCNCSystem&, TNMLInterface& nml) {
+        std::string name;
+        if (!BoundedUtf16ToUtf8(FileName, name) || !Finite({TipDia})) return kRefused;
+        return nml.SAVE_SCAN(name, TipDia);
+    });
 }
 
 } // extern "C"

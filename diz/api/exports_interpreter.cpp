@@ -5,7 +5,7 @@
 #include "diz/api/export_frame.h"
 #include "diz/api/interpreter_worker.h"
 #include "diz/api/storage_operations.h"
-#include "diz/interp/gcode_file_text.h"
+#include "diz/interp/gcode_file_reader.h"
 #include "diz/interp/gcode_interpreter.h"
 
 namespace diz {
@@ -13,12 +13,19 @@ namespace diz {
 namespace {
 
 constexpr int kFileJobOptions = 3;
+// The interpreter's "Bad character used".
+constexpr int kBadCharacter = 12;
 
 // Block and file calls wait for a worker still running instead of racing it,
 // and hold the interpreter so that none starts meanwhile.
 int ProcessBlock(TCNCSystem& s, const char16_t* block, int comOptions, int lineNumber) {
     const TInterpreterWorker::TUse use = s.UseInterpreter();
     return ExportInterpreter(s).ReadAndExecute(block, ExportCommandId(comOptions, lineNumber));
+}
+
+// A stop the operator gave before this call belongs to the work it stopped.
+void ClearStop(TCNCSystem& s) {
+    if (TGCodeInterpreterNew* interp = s.GCode().Interpreter()) interp->ClearStop();
 }
 
 // Leaves the destination without a job that could be started: queued
@@ -53,13 +60,16 @@ DIZ_EXPORT int32_t DIZResetInterpreter(void) {
 }
 
 DIZ_EXPORT int32_t DIZProcessBlock(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
-    return RunExport(kGuardSystemNoEstop,
-                     [&](TCNCSystem& s) { return ProcessBlock(s, Block, ComOptions, LineNumber); });
+    return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
+        ClearStop(s);
+        return ProcessBlock(s, Block, ComOptions, LineNumber);
+    });
 }
 
 DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOptions, int32_t LineNumber) {
     return RunExport(kGuardSystemNoEstop, [&](TCNCSystem& s) {
         TInterpreterWorker::TUse use = s.UseInterpreter();
+        ClearStop(s);
         TGCodeInterpreterNew& engine = ExportInterpreter(s);
         const TNMLid id = ExportCommandId(ComOptions, LineNumber);
         if (const int r = engine.ReadOnly(Block, id)) return r;
@@ -75,20 +85,26 @@ DIZ_EXPORT int32_t DIZProcessBlockThreaded(const char16_t* Block, int32_t ComOpt
 
 DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        if (!FileName || FileName[0] == 0) return int(DIZ_RESULT_INVALID_FILE);
+        std::string path;
+        if (!BoundedUtf16ToUtf8(FileName, path)) return int(DIZ_RESULT_OUT_OF_RANGE);
+        if (path.empty()) return int(DIZ_RESULT_INVALID_FILE);
         const TInterpreterWorker::TUse use = s.UseInterpreter();
+        ClearStop(s);
         if (const int r = s.OpenHardwareBuffer(Dest, 0, std::string())) return r;
         s.Reset();
-        std::string bytes;
-        if (!read_file_bytes(Utf16ToUtf8(FileName), bytes)) {
+        TGCodeFileReader file;
+        if (file.Open(path) != TGCodeFileReader::TOpen::Ok) {
             s.CloseHardwareBuffer();
             return int(DIZ_RESULT_FILE_NOT_FOUND);
         }
-        const std::vector<std::u16string> lines = split_gcode_lines(decode_gcode_bytes(bytes));
         int ended = 0;
-        for (size_t i = 0; i < lines.size(); ++i) {
+        std::u16string line;
+        for (int number = 1; file.Next(line); ++number) {
             int r = CheckSystemState(kGuardSystemNoEstop);
-            if (r == 0) r = ProcessBlock(s, lines[i].c_str(), kFileJobOptions, static_cast<int>(i) + 1);
+            // A NUL would cut the line short: the rest of it would be lost unseen.
+            if (r == 0 && file.LineHasNul())
+                r = ExportInterpreter(s).RefuseLine(kBadCharacter, ExportCommandId(kFileJobOptions, number));
+            if (r == 0) r = ProcessBlock(s, line.c_str(), kFileJobOptions, number);
             if (r == 2) {
                 ended = r; // a "/" line ends the program; what came before is a complete job
                 break;
@@ -97,6 +113,10 @@ DIZ_EXPORT int32_t DIZProcessGCodeFile(const char16_t* FileName, int32_t Dest) {
                 AbandonJob(s);
                 return r;
             }
+        }
+        if (file.Failed()) {
+            AbandonJob(s);
+            return int(DIZ_RESULT_FILE_NOT_FOUND);
         }
         const int closed = s.CloseHardwareBuffer();
         return closed != 0 ? closed : ended;
@@ -114,9 +134,10 @@ DIZ_EXPORT int32_t DIZGetParameter(int32_t ParNum, double* ParValue) {
 
 DIZ_EXPORT int32_t DIZGetUserParameter(const char16_t* Name, double* ParValue) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        if (!ParValue || !Name) return int(DIZ_RESULT_OUT_OF_RANGE);
+        std::u16string name;
+        if (!ParValue || !Name || !BoundedUtf16(Name, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
         const TInterpreterWorker::TUse use = s.UseInterpreter();
-        ExportInterpreter(s).get_user_parameter(std::u16string(Name), *ParValue);
+        ExportInterpreter(s).get_user_parameter(name, *ParValue);
         return 0;
     });
 }

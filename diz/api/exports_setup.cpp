@@ -47,24 +47,34 @@ DIZ_EXPORT int32_t CNCAPIGetConfiguration(TConfigurationStructure* Config) {
 
 DIZ_EXPORT int32_t CNCAPIWorkingDirectory(const char16_t* Path) {
     return RunUnguardedExport([&](TCNCSystem& s) {
-        s.SetWorkingDirectory(folderOf(Utf16ToUtf8(Path)));
+        std::string path;
+        if (!BoundedUtf16ToUtf8(Path, path)) return int(DIZ_RESULT_OUT_OF_RANGE);
+        s.SetWorkingDirectory(folderOf(path));
         return 0;
     });
 }
 
 DIZ_EXPORT int32_t DIZLoadConfigFromINI(const char16_t* INIFileName) {
-    return RunExport(kGuardSystem,
-                     [&](TCNCSystem& s) { return s.LoadConfigFromINI(Utf16ToUtf8(INIFileName)); });
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        std::string name;
+        if (!BoundedUtf16ToUtf8(INIFileName, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
+        return s.LoadConfigFromINI(name);
+    });
 }
 
 DIZ_EXPORT int32_t DIZLoadLMConfigFromINI(const char16_t* INIFileName) {
-    return RunExport(kGuardSystem,
-                     [&](TCNCSystem& s) { return s.LoadLMConfigFromINI(Utf16ToUtf8(INIFileName)); });
+    return RunExport(kGuardSystem, [&](TCNCSystem& s) {
+        std::string name;
+        if (!BoundedUtf16ToUtf8(INIFileName, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
+        return s.LoadLMConfigFromINI(name);
+    });
 }
 
 DIZ_EXPORT int32_t DIZLoadParameterFile(const char16_t* FileName) {
     return RunExport(kGuardSystem, [&](TCNCSystem& s) {
-        s.LoadParameterFile(Utf16ToUtf8(FileName));
+        std::string name;
+        if (!BoundedUtf16ToUtf8(FileName, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
+        s.LoadParameterFile(name);
         return 0;
     });
 }
@@ -175,8 +185,10 @@ DIZ_EXPORT int32_t DIZZeroExtents(void) {
 
 DIZ_EXPORT int32_t DIZOpenHardwareBuffer(int32_t Dest, int32_t StartIndex, const char16_t* FName) {
     return RunUnguardedExport([&](TCNCSystem& s) {
+        std::string name;
+        if (!BoundedUtf16ToUtf8(FName, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
         const TInterpreterWorker::TUse use = s.UseInterpreter(); // a job may be filling the buffer
-        return s.OpenHardwareBuffer(Dest, StartIndex, Utf16ToUtf8(FName));
+        return s.OpenHardwareBuffer(Dest, StartIndex, name);
     });
 }
 

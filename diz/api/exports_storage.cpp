@@ -107,8 +107,9 @@ DIZ_EXPORT int32_t DIZMemoryBlockWriteIII(int32_t BlockNo, int32_t NumPages, con
 
 DIZ_EXPORT void DIZConvertFileBuffer(const char16_t* Src, const char16_t* Dst) {
     RunVoidExport([&](TCNCSystem& s) {
-        if (!Src || !Dst) return;
-        if (TStorageOperations* st = Storage(s)) st->ConvertBufferFile(Utf16ToUtf8(Src), Utf16ToUtf8(Dst));
+        std::string src, dst;
+        if (!Src || !Dst || !BoundedUtf16ToUtf8(Src, src) || !BoundedUtf16ToUtf8(Dst, dst)) return;
+        if (TStorageOperations* st = Storage(s)) st->ConvertBufferFile(src, dst);
     });
 }
 

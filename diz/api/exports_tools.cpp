@@ -42,13 +42,19 @@ DIZ_EXPORT int32_t DIZChangeSpindle(int32_t Spindle, int32_t ComOptions) {
 
 DIZ_EXPORT int32_t DIZToolLibraryLoad(const char16_t* FileName) {
     return RunUnguardedExport([&](TCNCSystem& s) {
+        std::string name;
+        if (!BoundedUtf16ToUtf8(FileName, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
         const TInterpreterWorker::TUse use = s.UseInterpreter();
-        return s.LoadToolLib(Utf16ToUtf8(FileName));
+        return s.LoadToolLib(name);
     });
 }
 
 DIZ_EXPORT int32_t DIZToolLibrarySave(const char16_t* FileName) {
-    return RunUnguardedExport([&](TCNCSystem& s) { return s.SaveToolLib(Utf16ToUtf8(FileName)); });
+    return RunUnguardedExport([&](TCNCSystem& s) {
+        std::string name;
+        if (!BoundedUtf16ToUtf8(FileName, name)) return int(DIZ_RESULT_OUT_OF_RANGE);
+        return s.SaveToolLib(name);
+    });
 }
 
 DIZ_EXPORT int32_t DIZToolLibrarySetMaxTools(int32_t NumTools, int32_t NumSpindles) {

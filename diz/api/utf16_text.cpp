@@ -1,5 +1,7 @@
 #include "diz/api/utf16_text.h"
 
+#include "diz.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -53,6 +55,25 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 
 std::string Utf16ToUtf8(const char16_t* text) {
     return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string();
+}
+
+bool BoundedUtf16(const char16_t* text, std::u16string& out) {
+    out.clear();
+    if (!text) return true;
+    size_t n = 0;
+    while (n <= DIZ_MAX_TEXT_UNITS && text[n] != 0)
+        ++n;
+    if (n > DIZ_MAX_TEXT_UNITS) return false;
+    out.assign(text, n);
+    return true;
+}
+
+bool BoundedUtf16ToUtf8(const char16_t* text, std::string& out) {
+    std::u16string wide;
+    out.clear();
+    if (!BoundedUtf16(text, wide)) return false;
+    out = Utf16ToUtf8(std::u16string_view(wide));
+    return true;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

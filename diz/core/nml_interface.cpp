@@ -65,20 +65,12 @@ double TNMLInterface::TO_EXT_ANG(double v) const {
 void TNMLInterface::USE_LENGTH_UNITS(int32_t in_unit, const TNMLid&) {
     const TOperationLock lock = LockOperation();
     fInterpStatus.fUnits = in_unit;
-    double scale = 0;
-    if (in_unit == 1 && fInterpStatus.fLinearUnits != 25.4) {
+    // Origins and offsets are held in mm and stay where they are on the
+    // machine; only numbers read from now on change their unit.
+    if (in_unit == 1)
         fInterpStatus.fLinearUnits = 25.4;
-        scale = 1.0 / 25.4;
-    } else if (in_unit == 2 && fInterpStatus.fLinearUnits != 1.0) {
+    else if (in_unit == 2)
         fInterpStatus.fLinearUnits = 1.0;
-        scale = 25.4;
-    }
-    if (scale == 0) return;
-    // U, V and W keep their origins.
-    for (int i = axX; i <= axC; ++i) {
-        fInterpStatus.fProgramOrigin[i] *= scale;
-        fInterpStatus.fAxisOrigin[i] *= scale;
-    }
 }
 
 int32_t TNMLInterface::GET_EXTERNAL_LENGTH_UNIT_TYPE() {
@@ -87,6 +79,18 @@ int32_t TNMLInterface::GET_EXTERNAL_LENGTH_UNIT_TYPE() {
 }
 
 // ---- end point and positions ----
+
+TNMLInterface::TMotionMark TNMLInterface::MarkMotion() const {
+    const TOperationLock lock = LockOperation();
+    return TMotionMark{fEndPointWithOffsets, fBacklash, fCuttingExts};
+}
+
+void TNMLInterface::RestoreMotion(const TMotionMark& mark) {
+    const TOperationLock lock = LockOperation();
+    fEndPointWithOffsets = mark.EndPoint;
+    fBacklash = mark.Backlash;
+    fCuttingExts = mark.CutExtents;
+}
 
 void TNMLInterface::GetEndpointWithOffsets(TNMLPos& Pos) const {
     const TOperationLock lock = LockOperation();
@@ -175,7 +179,12 @@ void TNMLInterface::WidenCuttingExtents(int axis, double value) {
 
 int32_t TNMLInterface::Send(const TNMLCommand& NML) {
     if (!fPlanner) return 0;
-    return fPlanner->ProcessNMLCommand(NML);
+    const int32_t result = fPlanner->ProcessNMLCommand(NML);
+    if (result != 0) {
+        fLastRefusal.store(result);
+        fRefusals.fetch_add(1);
+    }
+    return result;
 }
 
 int32_t TNMLInterface::SendSimple(int32_t code, const TNMLid& ID, int32_t ComType) {

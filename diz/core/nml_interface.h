@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -114,6 +115,11 @@ public:
     const std::string& WorkingDirectory() const { return fWorkingDirectory; }
     const std::string& FileName() const { return fFileName; }
 
+    // Commands the post-processor refused (a result other than 0) so far, and
+    // the result of the last one; callers compare counts around their work.
+    uint64_t RefusalCount() const { return fRefusals.load(); }
+    int32_t LastRefusal() const { return fLastRefusal.load(); }
+
     // The last G-code error text.
     const std::string& Error() const { return fErr; }
     virtual void DeclareGCodeError(const std::string& err);
@@ -133,6 +139,16 @@ public:
     virtual int32_t GET_EXTERNAL_LENGTH_UNIT_TYPE();
 
     // ---- end point and positions ----
+    // What the moves change besides the output: the end point, the backlash
+    // directions and the cutting extents. Taken before work whose moves must
+    // leave no trace (a refused move, a script only checked) and put back after.
+    struct TMotionMark {
+        TCANON_POSITION EndPoint;
+        std::array<double, 6> Backlash{};
+        TMachineExtents CutExtents;
+    };
+    TMotionMark MarkMotion() const;
+    void RestoreMotion(const TMotionMark& mark);
     void GetEndpointWithOffsets(TNMLPos& Pos) const;
     // The end point in program coordinates: both origins and both tool offsets removed.
     void GetEndpointWithoutOffsets(TNMLPos& Pos) const;
@@ -202,18 +218,20 @@ public:
     virtual void ORIENT_SPINDLE(double val, int32_t Dir, const TNMLid& ID);
 
     // ---- machine definition ----
+    // Each sets the axes of AxisMask (X 1 ... W 256) from its value; the other
+    // axes keep their present setting.
     virtual int32_t SET_AXIS_ACCEL(double X, double Y, double Z, double A, double B, double C, double U,
-                                   double V, double W, const TNMLid& ID);
+                                   double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_AXIS_VEL(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                              double W, const TNMLid& ID);
+                              double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_AXIS_BACKLASH(double X, double Y, double Z, double A, double B, double C, double U,
-                                   double V, double W, const TNMLid& ID);
+                                   double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_SOFTLIM_MIN(double X, double Y, double Z, double A, double B, double C, double U,
-                                 double V, double W, const TNMLid& ID);
+                                 double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_SOFTLIM_MAX(double X, double Y, double Z, double A, double B, double C, double U,
-                                 double V, double W, const TNMLid& ID);
+                                 double V, double W, int32_t AxisMask, const TNMLid& ID);
     virtual void SET_STEPS_PER_UNIT(double X, double Y, double Z, double A, double B, double C, double U,
-                                    double V, double W, const TNMLid& ID);
+                                    double V, double W, int32_t AxisMask, const TNMLid& ID);
 
     // ---- spindle and outputs ----
     virtual int32_t SET_SPINDLE_SPEED(double R, const TNMLid& ID);
@@ -324,8 +342,8 @@ protected:
     int32_t SendOutputBit(int32_t pin, bool on, const TNMLid& ID);
     int32_t SetAxisPositionMM(const std::array<double, AxisCount>& v, uint16_t AxisFlags, const TNMLid& ID);
     // Sets one length per axis of the machine definition, given in program units.
-    void SetAxisLengths(void (*set)(TBaseMechanicalDef&, int, double),
-                        const std::array<double, AxisCount>& v);
+    void SetAxisLengths(void (*set)(TBaseMechanicalDef&, int, double), const std::array<double, AxisCount>& v,
+                        int32_t AxisMask);
     void PlanLaserAxes(const TNMLPos& target, double& vX, double& aX, double& vY, double& aY) const;
 
 private:
@@ -348,6 +366,8 @@ private:
     std::string fErr;
     std::string fWorkingDirectory;
     std::string fFileName;
+    std::atomic<uint64_t> fRefusals{0};
+    std::atomic<int32_t> fLastRefusal{0};
     int32_t fMsgCode = FirstProgramMessage;
     std::vector<std::string> fMsgs;
 };

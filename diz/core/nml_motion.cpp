@@ -149,6 +149,8 @@ int32_t TNMLInterface::EmitLinearMove(int32_t mask, bool IsRapid, const TNMLPos&
     TNMLCommand NML;
     SetID(NML, code, id, type);
 
+    // A move the planner refuses leaves the machine where it was.
+    const TMotionMark before = MarkMotion();
     UpdateBacklash(target);
     ToPose(target, NML.EndPos);
     for (int i = axX; i <= axC; ++i)
@@ -164,7 +166,9 @@ int32_t TNMLInterface::EmitLinearMove(int32_t mask, bool IsRapid, const TNMLPos&
     if (!IsRapid)
         for (int i = 0; i < AxisCount; ++i)
             WidenCuttingExtents(i, target[i]);
-    return Send(NML);
+    const int32_t result = Send(NML);
+    if (result != 0) RestoreMotion(before);
+    return result;
 }
 
 int32_t TNMLInterface::EmitArcMove(const TNMLPos& end, const PmCartesian& centre, const PmCartesian& normal,
@@ -304,6 +308,7 @@ int32_t TNMLInterface::ARC_FEED(double first_end, double second_end, double firs
     Convert_Straight(centrePos);
     centrePos[helix] = end[helix];
 
+    const TMotionMark before = MarkMotion();
     const TNMLPos& start = fEndPointWithOffsets;
     const double radius = std::hypot(start[first] - centrePos[first], start[second] - centrePos[second]);
     // A circle without a radius has no direction to turn in.
@@ -342,6 +347,10 @@ int32_t TNMLInterface::ARC_FEED(double first_end, double second_end, double firs
         result = EmitArcMove(end, centre, normal, rotation > 0 ? rotation - 1 : rotation, vel, acc, ID);
     } else {
         result = EmitLinearMove(fallbackMask, true, end, vel, acc, ID);
+    }
+    if (result != 0) {
+        RestoreMotion(before);
+        return result;
     }
     fEndPointWithOffsets = end;
     return result;

@@ -142,13 +142,13 @@ void TNMLInterface::ORIENT_SPINDLE(double, int32_t, const TNMLid&) {}
 // ---- machine definition ----
 
 int32_t TNMLInterface::SET_AXIS_ACCEL(double X, double Y, double Z, double A, double B, double C, double U,
-                                      double V, double W, const TNMLid& ID) {
+                                      double V, double W, int32_t AxisMask, const TNMLid& ID) {
     const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return 0;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
-        machine::SetMaxAccel(*md, i, FROM_EXT_LEN(v[i]));
+        if (AxisMask & AxisBit(i)) machine::SetMaxAccel(*md, i, FROM_EXT_LEN(v[i]));
     // Floors zero or negative accelerations before anything divides by them.
     machine::CheckAllAxis(*md);
     machine::SetMachineAccel(*md, std::max({machine::MaxAccel(*md, axX), machine::MaxAccel(*md, axY),
@@ -167,50 +167,51 @@ int32_t TNMLInterface::SET_AXIS_ACCEL(double X, double Y, double Z, double A, do
 }
 
 void TNMLInterface::SET_AXIS_VEL(double X, double Y, double Z, double A, double B, double C, double U,
-                                 double V, double W, const TNMLid&) {
+                                 double V, double W, int32_t AxisMask, const TNMLid&) {
     const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
-        machine::SetMaxVel(*md, i, FROM_EXT_LEN(v[i]));
+        if (AxisMask & AxisBit(i)) machine::SetMaxVel(*md, i, FROM_EXT_LEN(v[i]));
     machine::CheckAllAxis(*md);
     machine::SetMachineVel(*md, std::hypot(machine::MaxVel(*md, axX), machine::MaxVel(*md, axY)));
     if (fPlanner) fPlanner->SetupFromMachDef(*md);
 }
 
 void TNMLInterface::SET_AXIS_BACKLASH(double X, double Y, double Z, double A, double B, double C, double U,
-                                      double V, double W, const TNMLid&) {
-    SetAxisLengths(machine::SetBacklash, Values(X, Y, Z, A, B, C, U, V, W));
+                                      double V, double W, int32_t AxisMask, const TNMLid&) {
+    SetAxisLengths(machine::SetBacklash, Values(X, Y, Z, A, B, C, U, V, W), AxisMask);
 }
 
 void TNMLInterface::SET_SOFTLIM_MIN(double X, double Y, double Z, double A, double B, double C, double U,
-                                    double V, double W, const TNMLid&) {
-    SetAxisLengths(machine::SetSoftLimMin, Values(X, Y, Z, A, B, C, U, V, W));
+                                    double V, double W, int32_t AxisMask, const TNMLid&) {
+    SetAxisLengths(machine::SetSoftLimMin, Values(X, Y, Z, A, B, C, U, V, W), AxisMask);
 }
 
 void TNMLInterface::SET_SOFTLIM_MAX(double X, double Y, double Z, double A, double B, double C, double U,
-                                    double V, double W, const TNMLid&) {
-    SetAxisLengths(machine::SetSoftLimMax, Values(X, Y, Z, A, B, C, U, V, W));
+                                    double V, double W, int32_t AxisMask, const TNMLid&) {
+    SetAxisLengths(machine::SetSoftLimMax, Values(X, Y, Z, A, B, C, U, V, W), AxisMask);
 }
 
 void TNMLInterface::SetAxisLengths(void (*set)(TBaseMechanicalDef&, int, double),
-                                   const std::array<double, AxisCount>& v) {
+                                   const std::array<double, AxisCount>& v, int32_t AxisMask) {
     const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     for (int i = 0; i < AxisCount; ++i)
-        set(*md, i, FROM_EXT_LEN(v[i]));
+        if (AxisMask & AxisBit(i)) set(*md, i, FROM_EXT_LEN(v[i]));
 }
 
 void TNMLInterface::SET_STEPS_PER_UNIT(double X, double Y, double Z, double A, double B, double C, double U,
-                                       double V, double W, const TNMLid&) {
+                                       double V, double W, int32_t AxisMask, const TNMLid&) {
     const TOperationLock lock = LockOperation();
     TBaseMechanicalDef* md = MachineDef();
     if (!md) return;
     const auto v = Values(X, Y, Z, A, B, C, U, V, W);
     for (int i = 0; i < AxisCount; ++i)
-        machine::SetStepsMM(*md, i, (v[i] == 0 ? 1.0 : v[i]) / fInterpStatus.fLinearUnits);
+        if (AxisMask & AxisBit(i))
+            machine::SetStepsMM(*md, i, (v[i] == 0 ? 1.0 : v[i]) / fInterpStatus.fLinearUnits);
     machine::CheckAllAxis(*md);
 }
 

@@ -1,7 +1,10 @@
 #include "diz/interp/gcode_interpreter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
+#include "diz/core/result_codes.h"
 #include "diz/interp/interp_error_texts.h"
 #include "diz/interp/interp_internal.h"
 
@@ -22,6 +25,19 @@ public:
 
 private:
     TGCodeInterpreterNew& fInterp;
+};
+
+// Puts an identifier back when the scope ends.
+class TIdScope {
+public:
+    explicit TIdScope(TNMLid& id) : fId(id), fSaved(id) {}
+    ~TIdScope() { fId = fSaved; }
+    TIdScope(const TIdScope&) = delete;
+    TIdScope& operator=(const TIdScope&) = delete;
+
+private:
+    TNMLid& fId;
+    TNMLid fSaved;
 };
 
 } // namespace
@@ -74,6 +90,7 @@ int TGCodeInterpreterNew::rs274ngc_init() {
     s.test_value = 0;
     s.sub_repeat = 0;
     s.skipping_o = 0;
+    s.open_do = 0;
     s.call_level = 0;
     write_g_codes(nullptr);
     write_m_codes(nullptr);
@@ -138,10 +155,25 @@ std::u16string TGCodeInterpreterNew::LastError(int errorCode) {
     return std::u16string(interp_error_text(errorCode));
 }
 
+int TGCodeInterpreterNew::InterruptResult() {
+    if (IsInEStop()) return NoteInterfaceResult(10);
+    if (fStop.load()) return NoteInterfaceResult(4);
+    return 0;
+}
+
+int TGCodeInterpreterNew::NoteInterfaceResult(int code) {
+    fInterfaceResult = code;
+    return code;
+}
+
 void TGCodeInterpreterNew::declare_error(bool readForm, int code, int lineNumber) {
     if (!fNML) return;
     std::string text = readForm ? "Interp Read Error: " : "Interp Execution Error: ";
-    text += to_utf8(interp_error_text(code));
+    const char* interfaceText = !readForm && code == fInterfaceResult ? ResultCodeText(code) : nullptr;
+    if (interfaceText)
+        text += interfaceText;
+    else
+        text += to_utf8(interp_error_text(code));
     text += " at Line No: ";
     text += std::to_string(lineNumber);
     fNML->DeclareGCodeError(text);
@@ -183,7 +215,12 @@ int TGCodeInterpreterNew::execute_line(blockStruct& block, int lineLength) {
     s.apply_pending();
     if (lineLength == 0) return RS274NGC_OK;
     TExec x{*this, s, *fNML, fID, fToolLibrary, fSubs};
-    const int r = execute_block(x, block);
+    // Any command of the block that the layer below refused fails the block,
+    // also one whose caller here does not look at the result.
+    const uint64_t refusals = fNML->RefusalCount();
+    int r = execute_block(x, block);
+    if (fNML->RefusalCount() != refusals && (r == RS274NGC_OK || r == RS274NGC_EXIT))
+        r = NoteInterfaceResult(fNML->LastRefusal());
     write_g_codes(&block);
     write_m_codes(&block);
     write_settings();
@@ -232,6 +269,7 @@ int TGCodeInterpreterNew::ReadOnly(const char16_t* command, const TNMLid& id) {
 int TGCodeInterpreterNew::ReadAndExecute(const char16_t* command, const TNMLid& id) {
     TBusyScope busy(*this);
     TInterpSetup& s = *_setup;
+    fInterfaceResult = 0;
     int r = rs274ngc_read(command, false);
     fID = id;
     if (r != 0) {
@@ -270,8 +308,14 @@ int TGCodeInterpreterNew::ReadAndExecute(const char16_t* command, const TNMLid& 
         // the slot table while they run.
         const std::vector<std::u16string>& lines = *slot->Lines;
         r = 0;
+        // A large repeat count can run for hours: the operator's stop and
+        // e-stop end it between lines.
         for (int n = 0; n < s.sub_repeat && r == 0; ++n)
             for (size_t i = 1; i < lines.size(); ++i) {
+                if ((r = InterruptResult()) != 0) {
+                    declare_error(false, r, id.GCid);
+                    break;
+                }
                 r = ReadAndExecuteSecondary(lines[i].c_str(), id);
                 if (r != 0) break;
             }
@@ -280,6 +324,12 @@ int TGCodeInterpreterNew::ReadAndExecute(const char16_t* command, const TNMLid& 
         return r == RS274NGC_EXIT ? 0 : r;
     }
     return r == RS274NGC_EXIT ? 0 : r;
+}
+
+int TGCodeInterpreterNew::RefuseLine(int code, const TNMLid& id) {
+    fID = id;
+    declare_error(true, code, id.GCid);
+    return code;
 }
 
 int TGCodeInterpreterNew::ReadAndExecuteSecondary(const char16_t* command, const TNMLid& id) {
@@ -298,10 +348,13 @@ int TGCodeInterpreterNew::ReadAndExecuteSecondary(const char16_t* command, const
 // ---- scripts and tool table ----
 
 int TGCodeInterpreterNew::rs274ngc_run_script(const TScript& script, int destBuffer) {
+    // The line that runs the script goes on with its own identifier afterwards.
+    const TIdScope keepId(fID);
+    const TNMLid caller = fID;
     for (size_t i = 0; i < script.size(); ++i) {
-        if (IsInEStop()) return 10;
+        if (IsInEStop()) return NoteInterfaceResult(10);
         TNMLid id;
-        id.GCid = fID.GCid;
+        id.GCid = caller.GCid;
         id.SubGCid = static_cast<int>(i) + 1;
         id.ComOptions = destBuffer;
         const std::u16string line = from_utf8(script[i]);
@@ -312,7 +365,24 @@ int TGCodeInterpreterNew::rs274ngc_run_script(const TScript& script, int destBuf
     return 0;
 }
 
+int TGCodeInterpreterNew::check_script(const TScript& script) {
+    // Its moves are only checked (options 0, dropped by the planner), so the
+    // positions they reach must not become the interpreter's or the layer's.
+    TInterpSetup& s = *_setup;
+    double current[9];
+    std::copy(std::begin(s.current), std::end(s.current), current);
+    const double programX = s.program_x, programY = s.program_y;
+    const TNMLInterface::TMotionMark mark = fNML ? fNML->MarkMotion() : TNMLInterface::TMotionMark{};
+    const int r = rs274ngc_run_script(script, 0);
+    std::copy(std::begin(current), std::end(current), std::begin(s.current));
+    s.program_x = programX;
+    s.program_y = programY;
+    if (fNML) fNML->RestoreMotion(mark);
+    return r;
+}
+
 int TGCodeInterpreterNew::rs274ngc_read_script(const TScript& script) {
+    const TIdScope keepId(fID);
     for (size_t i = 0; i < script.size(); ++i) {
         if (IsInEStop()) return 10;
         fID = TNMLid{};
@@ -340,7 +410,7 @@ int TGCodeInterpreterNew::rs274ngc_read_tool_table(const std::string& fileName) 
 int TGCodeInterpreterNew::rs274ngc_verify_tool_table() {
     if (fToolLibrary && !fToolLibrary->ToolingScript.empty()) {
         const TScript script = fToolLibrary->ToolingScript;
-        if (rs274ngc_run_script(script, 0) != 0) return 13;
+        if (check_script(script) != 0) return 13;
     }
     return 0;
 }
@@ -351,8 +421,8 @@ int TGCodeInterpreterNew::rs274ngc_verify_spindle_table() {
         TSpindle* sp = fToolLibrary->Spindle(n);
         if (!sp) continue;
         const TScript pickup = sp->PickupScript, place = sp->PlaceScript;
-        if (rs274ngc_run_script(pickup, 0) != 0) return 13;
-        if (rs274ngc_run_script(place, 0) != 0) return 13;
+        if (check_script(pickup) != 0) return 13;
+        if (check_script(place) != 0) return 13;
     }
     return 0;
 }

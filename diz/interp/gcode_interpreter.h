@@ -36,6 +36,9 @@ public:
     int ReadOnly(const char16_t* command, const TNMLid& id);
     int ReadAndExecute(const char16_t* command, const TNMLid& id);
     int ReadAndExecuteSecondary(const char16_t* command, const TNMLid& id);
+    // A line the caller could not hand over whole (it holds a NUL): declared
+    // like a line that failed to read with code, which is returned.
+    int RefuseLine(int code, const TNMLid& id);
     int rs274ngc_run_script(const TScript& script, int destBuffer);
     int rs274ngc_read_script(const TScript& script);
     int rs274ngc_read_tool_table(const std::string& fileName);
@@ -62,6 +65,16 @@ public:
     void LeaveBusy() { fBusy.fetch_sub(1); }
     bool IsInEStop() const { return fAbort.load(); }
     void SetInEStop(bool value) { fAbort.store(value); }
+    // The operator's stop: ends the repeats and replays of the block running
+    // now. A new block from the host clears it.
+    void RequestStop() { fStop.store(true); }
+    void ClearStop() { fStop.store(false); }
+    // Checked between the steps of long work: 10 ("EStop is Latched") under
+    // e-stop, 4 ("Machine is Not In Position") after a stop, else 0.
+    int InterruptResult();
+    // Marks code as an interface result (a refused command, an e-stop), whose
+    // error text is the interface's text, and returns it.
+    int NoteInterfaceResult(int code);
 
     TInterpSetup& Setup() { return *_setup; }
     const TInterpSetup& Setup() const { return *_setup; }
@@ -77,6 +90,8 @@ public:
 
 private:
     int rs274ngc_read(const char16_t* command, bool secondary);
+    // Runs a script with options 0 and puts the positions back afterwards.
+    int check_script(const TScript& script);
     int parse_line(const char16_t* line, blockStruct& block);
     int rs274ngc_execute();
     int rs274ngc_execute_command();
@@ -94,6 +109,8 @@ private:
     int _required_parameters[74] = {};
     std::unique_ptr<TInterpReader> fReader;
     std::atomic<bool> fAbort{false};
+    std::atomic<bool> fStop{false};
+    int fInterfaceResult = 0;
     std::atomic<int> fBusy{0};
     TNMLid fID;
     std::vector<TSubroutineSlot> fSubs;

@@ -26,7 +26,8 @@ int enhance_block(blockStruct& b, TInterpSetup& s) {
     b.axis_flags = mask;
 
     const int g0 = b.g_modes[0];
-    const bool axisGroup0 = usesAxisWords(g0);
+    // G68 takes its Z word as a value, as G10 and G92 take theirs: no move.
+    const bool axisGroup0 = usesAxisWords(g0) || b.g_modes[16] == 680;
     const int motion = b.g_modes[1];
 
     if (motion == -1) {
@@ -159,7 +160,8 @@ int check_other_codes(const blockStruct& b) {
         const bool arcOr87 = motion == 20 || motion == 30 || motion == 70 || motion == 80 || motion == 870;
         if (b.i_flag && !arcOr87) return NCE_I_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT;
         if (b.j_flag && !arcOr87) return NCE_J_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT;
-        if (b.k_flag && !arcOr87) return NCE_K_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT;
+        // G33 requires its K word, so K must not be refused with it.
+        if (b.k_flag && !arcOr87 && motion != 330) return NCE_K_WORD_WITH_NO_G2_OR_G3_OR_G87_TO_USE_IT;
     }
     if (b.l_number != -1 && !(isCycle(motion) || g10 || g15 == 157 || g15 == 158 || b.m_modes[13] == 66))
         return NCE_L_WORD_WITH_NO_CANNED_CYCLE_OR_G10;

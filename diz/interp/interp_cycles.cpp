@@ -30,15 +30,15 @@ struct TCycle {
         e[pl.p2] = b;
         e[pl.h] = h;
     }
-    void feed(double a, double b, double h) const {
+    int feed(double a, double b, double h) const {
         double e[9];
         target(a, b, h, e);
-        x.nml.STRAIGHT_FEED(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id);
+        return canon(x, x.nml.STRAIGHT_FEED(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id));
     }
-    void rapid(double a, double b, double h) const {
+    int rapid(double a, double b, double h) const {
         double e[9];
         target(a, b, h, e);
-        x.nml.STRAIGHT_TRAVERSE(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id);
+        return canon(x, x.nml.STRAIGHT_TRAVERSE(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id));
     }
     void restart_spindle(int direction) const {
         if (direction == 2)
@@ -54,13 +54,13 @@ int run_one(const TCycle& c, int motion, double a, double b, double r, double bo
     TInterpSetup& s = x.s;
     switch (motion) {
     case 810:
-        c.feed(a, b, bottom);
-        c.rapid(a, b, clear);
+        CHP(c.feed(a, b, bottom));
+        CHP(c.rapid(a, b, clear));
         return RS274NGC_OK;
     case 820:
-        c.feed(a, b, bottom);
-        x.nml.DWELL(p, x.id);
-        c.rapid(a, b, clear);
+        CHP(c.feed(a, b, bottom));
+        CHP(canon(x, x.nml.DWELL(p, x.id)));
+        CHP(c.rapid(a, b, clear));
         return RS274NGC_OK;
     case 830: {
         if (!(q > 0)) return NCE_NEGATIVE_OR_ZERO_Q_VALUE_USED;
@@ -69,35 +69,35 @@ int run_one(const TCycle& c, int motion, double a, double b, double r, double bo
         if ((r - bottom) / q > kMaxPecks) return NCE_NEGATIVE_OR_ZERO_Q_VALUE_USED;
         const double clearance = s.length_units == 2 ? 0.254 : 0.01;
         for (double depth = r - q; depth > bottom; depth -= q) {
-            c.feed(a, b, depth);
-            c.rapid(a, b, clear);
-            c.rapid(a, b, depth + clearance);
+            CHP(c.feed(a, b, depth));
+            CHP(c.rapid(a, b, clear));
+            CHP(c.rapid(a, b, depth + clearance));
         }
-        c.feed(a, b, bottom);
-        c.rapid(a, b, clear);
+        CHP(c.feed(a, b, bottom));
+        CHP(c.rapid(a, b, clear));
         return RS274NGC_OK;
     }
     case 840:
         if (s.spindle_turning != 2) return NCE_SPINDLE_NOT_TURNING_CLOCKWISE_IN_G84;
         x.nml.START_SPEED_FEED_SYNCH(x.id);
-        c.feed(a, b, bottom);
+        CHP(c.feed(a, b, bottom));
         x.nml.STOP_SPINDLE_TURNING(x.id);
         x.nml.START_SPINDLE_COUNTERCLOCKWISE(x.id);
-        c.feed(a, b, clear);
+        CHP(c.feed(a, b, clear));
         if (s.speed_feed_mode != 1) x.nml.STOP_SPEED_FEED_SYNCH(x.id);
         x.nml.STOP_SPINDLE_TURNING(x.id);
         x.nml.START_SPINDLE_CLOCKWISE(x.id);
         return RS274NGC_OK;
     case 850:
-        c.feed(a, b, bottom);
-        c.feed(a, b, clear);
+        CHP(c.feed(a, b, bottom));
+        CHP(c.feed(a, b, clear));
         return RS274NGC_OK;
     case 860:
         if (s.spindle_turning != 2 && s.spindle_turning != 3) return NCE_SPINDLE_NOT_TURNING_IN_G86;
-        c.feed(a, b, bottom);
-        x.nml.DWELL(p, x.id);
+        CHP(c.feed(a, b, bottom));
+        CHP(canon(x, x.nml.DWELL(p, x.id)));
         x.nml.STOP_SPINDLE_TURNING(x.id);
-        c.rapid(a, b, clear);
+        CHP(c.rapid(a, b, clear));
         c.restart_spindle(s.spindle_turning);
         return RS274NGC_OK;
     case 870: {
@@ -107,34 +107,34 @@ int run_one(const TCycle& c, int motion, double a, double b, double r, double bo
         const double oa = a + ijk[c.pl.p1], ob = b + ijk[c.pl.p2];
         const double mid = s.distance_mode == MODE_ABSOLUTE ? ijk[c.pl.h] : bottom + ijk[c.pl.h];
         const int dir = s.spindle_turning;
-        c.rapid(oa, ob, r);
+        CHP(c.rapid(oa, ob, r));
         x.nml.STOP_SPINDLE_TURNING(x.id);
         x.nml.ORIENT_SPINDLE(0, dir, x.id);
-        c.rapid(oa, ob, bottom);
-        c.rapid(a, b, bottom);
+        CHP(c.rapid(oa, ob, bottom));
+        CHP(c.rapid(a, b, bottom));
         c.restart_spindle(dir);
-        c.feed(a, b, mid);
-        c.feed(a, b, bottom);
+        CHP(c.feed(a, b, mid));
+        CHP(c.feed(a, b, bottom));
         x.nml.STOP_SPINDLE_TURNING(x.id);
         x.nml.ORIENT_SPINDLE(0, dir, x.id);
-        c.rapid(oa, ob, bottom);
-        c.rapid(oa, ob, clear);
-        c.rapid(a, b, clear);
+        CHP(c.rapid(oa, ob, bottom));
+        CHP(c.rapid(oa, ob, clear));
+        CHP(c.rapid(a, b, clear));
         c.restart_spindle(dir);
         return RS274NGC_OK;
     }
     case 880:
         if (s.spindle_turning != 2 && s.spindle_turning != 3) return NCE_SPINDLE_NOT_TURNING_IN_G88;
-        c.feed(a, b, bottom);
-        x.nml.DWELL(p, x.id);
+        CHP(c.feed(a, b, bottom));
+        CHP(canon(x, x.nml.DWELL(p, x.id)));
         x.nml.STOP_SPINDLE_TURNING(x.id);
         x.nml.PROGRAM_STOP(x.id);
         c.restart_spindle(s.spindle_turning);
         return RS274NGC_OK;
     case 890:
-        c.feed(a, b, bottom);
-        x.nml.DWELL(p, x.id);
-        c.feed(a, b, clear);
+        CHP(c.feed(a, b, bottom));
+        CHP(canon(x, x.nml.DWELL(p, x.id)));
+        CHP(c.feed(a, b, clear));
         return RS274NGC_OK;
     default:
         return NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED;
@@ -168,7 +168,7 @@ int convert_cycle_plane(TExec& x, int motion, blockStruct& b, const TCyclePlane&
 
     TCycle c{x, pl};
     if (old < r) {
-        c.rapid(s.current[pl.p1], s.current[pl.p2], r);
+        CHP(c.rapid(s.current[pl.p1], s.current[pl.p2], r));
         s.current[pl.h] = r;
         old = r;
     }
@@ -225,21 +225,36 @@ int convert_cycle_plane(TExec& x, int motion, blockStruct& b, const TCyclePlane&
         return NCE_BUG_FUNCTION_SHOULD_NOT_HAVE_BEEN_CALLED;
     }
 
-    for (int n = 0; n < repeats; ++n) {
+    auto repeat = [&](int n) {
+        // A huge L keeps one block busy for hours: the operator's stop and
+        // e-stop end it between repeats.
+        if (n > 0) CHP(x.interp.InterruptResult());
         a += incA;
         bb += incB;
-        c.rapid(a, bb, old);
-        if (r != old) c.rapid(a, bb, r);
+        CHP(c.rapid(a, bb, old));
+        if (r != old) CHP(c.rapid(a, bb, r));
         CHP(run_one(c, motion, a, bb, r, bottom, clear, p, q, ci, cj, ck));
         old = clear;
+        return RS274NGC_OK;
+    };
+    int result = RS274NGC_OK;
+    for (int n = 0; n < repeats && result == RS274NGC_OK; ++n)
+        result = repeat(n);
+    if (savedMode != 2) {
+        x.nml.SET_MOTION_CONTROL_MODE(savedMode, savedTol, savedAngle, x.id);
+    }
+    if (result != RS274NGC_OK) {
+        // Ended part way: the position is where the last accepted move ends.
+        TNMLPos end;
+        x.nml.GetEndpointWithOffsets(end);
+        for (const int i : {pl.p1, pl.p2, pl.h})
+            s.current[i] = x.nml.TO_EXT_LEN(end[i]) - frame_offset(x, i);
+        return result;
     }
     s.current[pl.p1] = a;
     s.current[pl.p2] = bb;
     s.current[pl.h] = clear;
     s.cycle_cc = heightWord;
-    if (savedMode != 2) {
-        x.nml.SET_MOTION_CONTROL_MODE(savedMode, savedTol, savedAngle, x.id);
-    }
     return RS274NGC_OK;
 }
 

@@ -154,6 +154,12 @@ constexpr int RS274NGC_EXIT = 3;
         if (chp_status_ != RS274NGC_OK) return chp_status_;                                                  \
     } while (0)
 
+// The result of a canonical operation: 0, or the interface code of a command
+// that it, the planner or the driver refused, which ends the block.
+inline int canon(TExec& x, int32_t result) {
+    return result == 0 ? RS274NGC_OK : x.interp.NoteInterfaceResult(result);
+}
+
 // Axis words of a block by index (X Y Z A B C U V W).
 inline bool axisFlag(const blockStruct& b, int i) {
     switch (i) {

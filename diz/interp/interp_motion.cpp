@@ -70,16 +70,17 @@ void inverse_time_rate_straight(TExec& x, const double* from, const double* to, 
     if (x.s.feed_mode == 1) set_inverse_rate(x, straight_length(from, to), b);
 }
 
-void traverse(TExec& x, const double* e) {
-    x.nml.STRAIGHT_TRAVERSE(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id);
+// Each move gives the canonical layer's result: a refused move ends the block.
+int traverse(TExec& x, const double* e) {
+    return canon(x, x.nml.STRAIGHT_TRAVERSE(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id));
 }
 
-void feed(TExec& x, const double* e) {
-    x.nml.STRAIGHT_FEED(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id);
+int feed(TExec& x, const double* e) {
+    return canon(x, x.nml.STRAIGHT_FEED(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], x.id));
 }
 
-void arc_feed_xy(TExec& x, double ex, double ey, double cx, double cy, int turn, const double* e) {
-    x.nml.ARC_FEED(ex, ey, cx, cy, turn, e[AX_Z], e[3], e[4], e[5], e[6], e[7], e[8], x.id);
+int arc_feed_xy(TExec& x, double ex, double ey, double cx, double cy, int turn, const double* e) {
+    return canon(x, x.nml.ARC_FEED(ex, ey, cx, cy, turn, e[AX_Z], e[3], e[4], e[5], e[6], e[7], e[8], x.id));
 }
 
 // Where the tool stops for the programmed end point: end with X and Y moved
@@ -97,12 +98,10 @@ void tool_end(const double* end, double r, double angle, double e[9]) {
 int straight_move(TExec& x, int move, const double* from, const double* e, const blockStruct& b) {
     switch (move) {
     case 0:
-        traverse(x, e);
-        return RS274NGC_OK;
+        return traverse(x, e);
     case 10:
         inverse_time_rate_straight(x, from, e, b);
-        feed(x, e);
-        return RS274NGC_OK;
+        return feed(x, e);
     case 60:
         inverse_time_rate_straight(x, from, e, b);
         return RS274NGC_OK;
@@ -248,7 +247,7 @@ int convert_straight_comp2(TExec& x, int move, const double* end, const blockStr
         const double midY = sy + r * std::sin(alpha + gamma);
         if (beta < -kTinyAngle || beta > kPi + kTinyAngle) return NCE_CONCAVE_CORNER_WITH_CUTTER_RADIUS_COMP;
         if (move == 0) {
-            traverse(x, e);
+            CHP(traverse(x, e));
         } else if (move == 10 || move == 60) {
             if (beta > kTinyAngle) {
                 const int turn = side == kLeft ? -1 : 1;
@@ -265,13 +264,13 @@ int convert_straight_comp2(TExec& x, int move, const double* end, const blockStr
                 }
                 if (move == 10) {
                     const double* c = s.current;
-                    x.nml.ARC_FEED(midX, midY, sx, sy, turn, c[AX_Z], c[3], c[4], c[5], c[6], c[7], c[8],
-                                   x.id);
-                    feed(x, e);
+                    CHP(canon(x, x.nml.ARC_FEED(midX, midY, sx, sy, turn, c[AX_Z], c[3], c[4], c[5], c[6],
+                                                c[7], c[8], x.id)));
+                    CHP(feed(x, e));
                 }
             } else {
                 inverse_time_rate_straight(x, s.current, e, b);
-                if (move == 10) feed(x, e);
+                if (move == 10) CHP(feed(x, e));
             }
         } else if (move != 50) {
             return NCE_BUG_CODE_NOT_G0_OR_G1;
@@ -300,8 +299,8 @@ int convert_arc2(TExec& x, int move, const blockStruct& b, const double* end, in
             x,
             arc_length(s.current[a1], s.current[a2], s.current[a3], c1, c2, turn, end[a1], end[a2], end[a3]),
             b);
-    x.nml.ARC_FEED(end[a1], end[a2], c1, c2, turn, end[a3], end[3], end[4], end[5], end[6], end[7], end[8],
-                   x.id);
+    CHP(canon(x, x.nml.ARC_FEED(end[a1], end[a2], c1, c2, turn, end[a3], end[3], end[4], end[5], end[6],
+                                end[7], end[8], x.id)));
     for (int i = 0; i < 9; ++i)
         s.current[i] = end[i];
     return RS274NGC_OK;
@@ -329,7 +328,7 @@ int convert_arc_comp1(TExec& x, int move, const blockStruct& b, const double* en
     tool_end(end, r, gamma, e);
     if (s.feed_mode == 1)
         set_inverse_rate(x, arc_length(x1, y1, s.current[AX_Z], cx, cy, turn, e[AX_X], e[AX_Y], e[AX_Z]), b);
-    if (move == 20 || move == 30) arc_feed_xy(x, e[AX_X], e[AX_Y], cx, cy, turn, e);
+    if (move == 20 || move == 30) CHP(arc_feed_xy(x, e[AX_X], e[AX_Y], cx, cy, turn, e));
     for (int i = 0; i < 9; ++i)
         s.current[i] = e[i];
     return RS274NGC_OK;
@@ -385,15 +384,15 @@ int convert_arc_comp2(TExec& x, int move, const blockStruct& b, const double* en
                     arc_length(midX, midY, z, cx, cy, turn, e[AX_X], e[AX_Y], e[AX_Z]),
                 b);
         if (move == 20 || move == 30)
-            x.nml.ARC_FEED(midX, midY, sx, sy, cornerTurn, z, s.current[3], s.current[4], s.current[5],
-                           s.current[6], s.current[7], s.current[8], x.id);
-        arc_feed_xy(x, e[AX_X], e[AX_Y], cx, cy, turn, e);
+            CHP(canon(x, x.nml.ARC_FEED(midX, midY, sx, sy, cornerTurn, z, s.current[3], s.current[4],
+                                        s.current[5], s.current[6], s.current[7], s.current[8], x.id)));
+        CHP(arc_feed_xy(x, e[AX_X], e[AX_Y], cx, cy, turn, e));
     } else {
         if (s.feed_mode == 1)
             set_inverse_rate(
                 x, arc_length(s.current[AX_X], s.current[AX_Y], z, cx, cy, turn, e[AX_X], e[AX_Y], e[AX_Z]),
                 b);
-        if (move == 20 || move == 30) arc_feed_xy(x, e[AX_X], e[AX_Y], cx, cy, turn, e);
+        if (move == 20 || move == 30) CHP(arc_feed_xy(x, e[AX_X], e[AX_Y], cx, cy, turn, e));
     }
     for (int i = 0; i < 9; ++i)
         s.current[i] = e[i];
@@ -451,7 +450,9 @@ int convert_straight(TExec& x, int move, const blockStruct& b) {
     for (int i = 0; i < 9; ++i)
         from[i] = g53 ? s.current[i] + frame_offset(x, i) : s.current[i];
     if (move == 330) {
-        x.nml.STRAIGHT_FEED(end[AX_X], end[AX_Y], end[AX_Z], 0, 0, 0, 0, 0, 0, x.id);
+        // The other axes go to the block's end values, which become the position below.
+        CHP(canon(x, x.nml.STRAIGHT_FEED(end[0], end[1], end[2], end[3], end[4], end[5], end[6], end[7],
+                                         end[8], x.id)));
         x.nml.STOP_SPEED_FEED_SYNCH(x.id);
     } else {
         CHP(straight_move(x, move, from, end, b));

@@ -26,6 +26,13 @@ enum {
 int begin_subroutine_record(TExec& x, int number) {
     if (x.s.current_sub < 0 || x.s.current_sub >= static_cast<int>(x.subs.size()))
         return NCE_TOO_MANY_SUBROUTINE_LEVELS; // slot table full: refuse further definitions
+    // A new definition replaces any older body with the same number, which
+    // calls would otherwise keep finding first.
+    for (TSubroutineSlot& older : x.subs)
+        if (older.Number == number) {
+            older.Number = 0;
+            if (older.Lines) older.Lines->clear();
+        }
     TSubroutineSlot& slot = x.subs[x.s.current_sub];
     slot.Number = number;
     if (!slot.Lines) slot.Lines = std::make_unique<std::vector<std::u16string>>();
@@ -95,8 +102,17 @@ int execute_o_line(TExec& x, const blockStruct& b) {
         return RS274NGC_OK;
     }
     case O_DO:
+        s.skipping_o = 0;
+        s.open_do = number;
+        return RS274NGC_OK;
     case O_WHILE:
         s.skipping_o = 0;
+        if (s.open_do == number) {
+            s.open_do = 0; // the end of a do block: nothing follows to skip
+            return RS274NGC_OK;
+        }
+        // A false condition skips the body up to the matching endwhile, as if does.
+        if (s.test_value == 0) s.skipping_o = number;
         return RS274NGC_OK;
     case O_IF:
         if (s.test_value != 0) {

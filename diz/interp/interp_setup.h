@@ -67,6 +67,7 @@ struct TInterpSetup : TReaderSetup {
     int current_sub = 0;
     int doing_continue = 0;
     int executed_if = 0;
+    int open_do = 0; // O number of the do line whose closing while is still to come
     int call_level = 0;
     TSubContext sub_context[11];
 };

@@ -62,6 +62,14 @@ int convert_length_units(TExec& x, int g) {
     const bool linear[9] = {true, true, true, s.a_linear, s.b_linear, s.c_linear, true, true, true};
     for (int i = 0; i < 9; ++i)
         if (linear[i]) s.current[i] *= f;
+    // The stored origins and G92 offsets are in program units and the canonical
+    // layer converts every axis of them when they are applied again, so they
+    // follow the unit to stay at the same place on the machine.
+    for (int i = 0; i < 9; ++i) {
+        s.parameters[5211 + i].Value *= f;
+        for (int n = 1; n <= 9; ++n)
+            s.parameters[5201 + 20 * n + i].Value *= f;
+    }
     return RS274NGC_OK;
 }
 
@@ -274,34 +282,36 @@ int convert_probe(TExec& x, int motion, const blockStruct& b) {
 
 int convert_machine_setup(TExec& x, int g, const blockStruct& b) {
     TInterpSetup& s = x.s;
+    // Only the axes with a word change; the others keep their setting.
+    const int mask = b.axis_flags;
     double v[9];
     for (int i = 0; i < 9; ++i)
-        v[i] = axisNumber(b, i);
+        v[i] = axisFlag(b, i) ? axisNumber(b, i) : 0;
     auto positive = [&]() {
-        for (double& d : v)
-            if (!(d > 0)) d = 1;
+        for (int i = 0; i < 9; ++i)
+            if (axisFlag(b, i) && !(v[i] > 0)) v[i] = 1;
     };
     switch (g) {
     case 150:
         positive();
-        x.nml.SET_AXIS_ACCEL(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], x.id);
+        x.nml.SET_AXIS_ACCEL(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], mask, x.id);
         return RS274NGC_OK;
     case 151:
         positive();
-        x.nml.SET_AXIS_VEL(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], x.id);
+        x.nml.SET_AXIS_VEL(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], mask, x.id);
         return RS274NGC_OK;
     case 152:
         positive();
-        x.nml.SET_AXIS_BACKLASH(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], x.id);
+        x.nml.SET_AXIS_BACKLASH(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], mask, x.id);
         return RS274NGC_OK;
     case 153:
-        x.nml.SET_SOFTLIM_MIN(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], x.id);
+        x.nml.SET_SOFTLIM_MIN(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], mask, x.id);
         return RS274NGC_OK;
     case 154:
-        x.nml.SET_SOFTLIM_MAX(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], x.id);
+        x.nml.SET_SOFTLIM_MAX(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], mask, x.id);
         return RS274NGC_OK;
     case 155:
-        x.nml.SET_STEPS_PER_UNIT(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], x.id);
+        x.nml.SET_STEPS_PER_UNIT(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], mask, x.id);
         return RS274NGC_OK;
     case 156: {
         int masks[9];

@@ -108,10 +108,15 @@ int change_tool_in_spindle(TExec& x) {
             s.length_offset_index = n;
         }
     } else {
+        // A script that fails leaves the change undone: the tool it was to
+        // place or pick up is not declared, and the failure is the result.
         if (sp->CurTool > 0) {
             select_spindle(x, *sp);
             load_tool_parameters(x, sp->CurTool);
-            x.interp.rs274ngc_run_script(sp->PlaceScript, x.id.ComOptions);
+            if (const int r = x.interp.rs274ngc_run_script(sp->PlaceScript, x.id.ComOptions)) {
+                x.nml.SET_USER_FLAG(0, x.id);
+                return r;
+            }
             x.nml.DECLARE_TOOL(0, 3, x.id);
         }
         {
@@ -122,7 +127,11 @@ int change_tool_in_spindle(TExec& x) {
         s.spindle_turning = 1;
         load_tool_parameters(x, n);
         if (n > 0) {
-            x.interp.rs274ngc_run_script(sp->PickupScript, x.id.ComOptions);
+            if (const int r = x.interp.rs274ngc_run_script(sp->PickupScript, x.id.ComOptions)) {
+                s.current_slot = 0; // the old tool is placed, the new one not picked up
+                x.nml.SET_USER_FLAG(0, x.id);
+                return r;
+            }
             select_spindle(x, *sp);
             x.nml.DECLARE_TOOL(n, 3, x.id);
         }
@@ -170,13 +179,11 @@ int convert_tool_length_offset(TExec& x, int g, const blockStruct& b) {
     }
     if (g != 430) return NCE_BUG_CODE_NOT_G43_OR_G49;
     if (b.h_number == -1) return NCE_OFFSET_INDEX_MISSING;
-    double z = 0, xo = 0;
-    if (x.tools) {
-        auto t = x.tools->GetToolByIndex(b.h_number);
-        z = t->Offsets.Z;
-        xo = t->Offsets.X;
-    }
-    apply_length_offset(x, z, xo);
+    // An offset from a tool that does not exist would be a silent zero.
+    if (!x.tools) return NCE_TOOL_NOT_FOUND;
+    const auto t = x.tools->GetToolByIndex(b.h_number);
+    if (t->ID == -1) return NCE_TOOL_NOT_FOUND;
+    apply_length_offset(x, t->Offsets.Z, t->Offsets.X);
     s.length_offset_index = b.h_number;
     return RS274NGC_OK;
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "diz.h"
 #include "diz/api/cnc_system.h"
@@ -139,7 +143,8 @@ TEST_F(CanonExports, MaskRuleOfMaskedMoves) {
     struct Case {
         int32_t mask;
         int32_t code, axisMask;
-    } cases[] = {{7, 32, 7}, {71, 72, 64}, {-1, 72, 448}, {-512 | 7, 32, 7}, {0x1000 | 2, 32, 0}, {512 | 7, 32, 0}};
+    } cases[] = {{7, 32, 7},        {71, 72, 64},        {-1, 72, 448},
+                 {-512 | 7, 32, 7}, {0x1000 | 2, 32, 0}, {512 | 7, 32, 0}};
     for (const Case& c : cases) {
         SetUp();
         ASSERT_EQ(DIZStartLinearMaskedMoveAbsMM(600, pos, c.mask, 0, 1), 0);
@@ -200,6 +205,80 @@ TEST_F(CanonExports, GuardsRefusalsAndBadPointers) {
     ReplaceCNCSystemForTests(nullptr);
     EXPECT_EQ(DIZRapidMove(1, 0, 0, 0, 0, 0, 1), 1);
     EXPECT_EQ(DIZSetSpindleSpeed(100, 1), 1);
+}
+
+// NaN, infinity and negative dwells are refused with 6 and change nothing:
+// no record goes out, and later moves and extents are not poisoned.
+TEST_F(CanonExports, NonFiniteNumbersAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    ASSERT_EQ(DIZRapidMove(1, 2, 3, 0, 0, 0, 1), 0);
+    const Bytes before = LastRecord();
+    const double pos[9] = {1, 2, nan, 0, 0, 0, 0, 0, 0};
+    const double finite[9] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
+    const int32_t results[] = {
+        DIZRapidMove(nan, 0, 0, 0, 0, 0, 1),
+        DIZRapidMove(0, 0, 0, 0, 0, -inf, 1),
+        DIZStartLinearMaskedMove(600, pos, 7, 0, 1),
+        DIZStartLinearMaskedMoveAbsMM(600, pos, 7, 0, 1),
+        DIZStartLinearMaskedMoveAbsMM(inf, finite, 7, 0, 1),
+        DIZJog(nan, 1, 1),
+        DIZSetAxisCoordinates(nan, 0, 0, 0, 0, 0, 1, 1),
+        DIZSetAxisCoordinatesMM(0, inf, 0, 0, 0, 0, 2, 1),
+        DIZSetAxisCoordinatesUVW(nan, 0, 0, 64, 1),
+        DIZSetAxisOffsets(nan, 0, 0, 0, 0, 0),
+        DIZSetOriginOffsetsMM(0, 0, inf, 0, 0, 0),
+        DIZSetFeedrate(nan),
+        DIZSetMotionControlMode(3, nan, 0),
+        DIZDwell(nan, 1),
+        DIZDwell(-1, 1),
+        DIZDwell(inf, 1),
+        DIZSetSpindleSpeed(inf, 1),
+        DIZEnableTerrainFollowPins(1, 1, nan, 1, 1),
+    };
+    for (size_t i = 0; i < sizeof results / sizeof results[0]; ++i)
+        EXPECT_EQ(results[i], 6) << "call " << i;
+    EXPECT_EQ(LastRecord(), before);
+
+    TInterpStatusStructure st{};
+    ASSERT_EQ(DIZGetInterpreterStatus(&st), 0);
+    // Copies: the record is packed, so its doubles may sit unaligned.
+    const double originZ = st.ProgramOrigin[2], axisX = st.AxisOrigin[0];
+    EXPECT_EQ(originZ, 0);
+    EXPECT_EQ(axisX, 0);
+    double ext[12];
+    ASSERT_EQ(DIZGetExtentsMM(ext), 0);
+    for (double e : ext)
+        EXPECT_TRUE(std::isfinite(e));
+    // The next move goes where it is sent.
+    ASSERT_EQ(DIZSetFeedrate(600), 0);
+    ASSERT_EQ(DIZStartLinearMaskedMoveAbsMM(600, finite, 7, 0, 1), 0);
+    EXPECT_EQ(RealAt(LastRecord(), 216 + 16), 3);
+    EXPECT_EQ(DIZDwell(0, 1), 0);
+}
+
+// Texts longer than the documented bound are refused with 6.
+TEST_F(CanonExports, TextsBeyondTheBoundAreRefused) {
+    std::u16string longest(DIZ_MAX_TEXT_UNITS, u'a');
+    std::u16string tooLong(DIZ_MAX_TEXT_UNITS + 1, u'a');
+    EXPECT_EQ(DIZComment(longest.c_str(), 1), 0);
+    EXPECT_EQ(DIZComment(tooLong.c_str(), 1), 6);
+    EXPECT_EQ(DIZMsg(tooLong.c_str(), 1), 6);
+    EXPECT_EQ(DIZProgramMessageStop(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZLoadConfigFromINI(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZLoadLMConfigFromINI(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZLoadParameterFile(tooLong.c_str()), 6);
+    EXPECT_EQ(CNCAPIWorkingDirectory(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZToolLibraryLoad(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZToolLibrarySave(tooLong.c_str()), 6);
+    EXPECT_EQ(DIZOpenHardwareBuffer(0, 0, tooLong.c_str()), 6);
+    EXPECT_EQ(DIZProcessGCodeFile(tooLong.c_str(), 0), 6);
+    double v = 0;
+    EXPECT_EQ(DIZGetUserParameter(tooLong.c_str(), &v), 6);
+    // Only the bound and the terminator past it are read: an unterminated
+    // buffer longer than the bound is refused without reading beyond it.
+    std::vector<char16_t> unterminated(DIZ_MAX_TEXT_UNITS + 1, u'b');
+    EXPECT_EQ(DIZComment(unterminated.data(), 1), 6);
 }
 
 TEST_F(CanonExports, StateExports) {

@@ -48,16 +48,19 @@ TEST_F(CanonState, StopModeSendsTheSameRecordTwiceRenumbered) {
     EXPECT_FALSE(nml.Status().fProbing);
 }
 
-TEST_F(CanonState, LengthUnitsRescaleOriginsOnceAndLeaveUVW) {
+TEST_F(CanonState, LengthUnitsLeaveOriginsWhereTheyAreOnTheMachine) {
     nml.SET_ORIGIN_OFFSETS_MM(25.4, 0, 0, 50.8, 0, 0, 25.4, 0, 0, Id());
     nml.SET_AXIS_OFFSETS_MM(0, 2.54, 0, 0, 0, 0, 0, 0, 0, 3, Id());
     nml.USE_LENGTH_UNITS(1, Id());
     nml.USE_LENGTH_UNITS(1, Id());
-    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.x, 1.0);
-    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.a, 2.0);
-    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.u, 25.4);
-    EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.y, 0.1);
+    EXPECT_DOUBLE_EQ(nml.Status().fLinearUnits, 25.4);
+    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.x, 25.4);
+    EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.a, 50.8);
+    EXPECT_DOUBLE_EQ(nml.Status().fAxisOrigin.y, 2.54);
     EXPECT_EQ(nml.GET_EXTERNAL_LENGTH_UNIT_TYPE(), 1);
+    // X 1 inch lands one inch beyond the origin.
+    nml.STRAIGHT_TRAVERSE(1, 0, 0, 0, 0, 0, 0, 0, 0, Id());
+    EXPECT_DOUBLE_EQ(Last().EndPos.tran.x, 50.8);
     nml.USE_LENGTH_UNITS(2, Id());
     EXPECT_DOUBLE_EQ(nml.Status().fProgramOrigin.x, 25.4);
     EXPECT_DOUBLE_EQ(nml.Status().fLinearUnits, 1.0);
@@ -210,7 +213,7 @@ TEST_F(CanonState, FeedRates) {
 }
 
 TEST_F(CanonState, MachineDefinitionOperations) {
-    nml.SET_AXIS_ACCEL(500, 800, 0, 1, 1, 1, 1, 1, 1, Id());
+    nml.SET_AXIS_ACCEL(500, 800, 0, 1, 1, 1, 1, 1, 1, 511, Id());
     EXPECT_EQ(machine.Axis(axX).MaxAccel(), 500);
     EXPECT_EQ(machine.Axis(axZ).MaxAccel(), 10) << "a zero acceleration is floored";
     EXPECT_EQ(machine.MaxAccelMMSec(), 800);
@@ -221,26 +224,42 @@ TEST_F(CanonState, MachineDefinitionOperations) {
     EXPECT_EQ(Last().AxisMask, 63);
     EXPECT_EQ(Last().FeedMMSec, 100);
 
-    nml.SET_AXIS_VEL(30, 40, 1, 1, 1, 1, 1, 1, 1, Id());
+    nml.SET_AXIS_VEL(30, 40, 1, 1, 1, 1, 1, 1, 1, 511, Id());
     EXPECT_EQ(machine.MaxVelocityMMSec(), 50);
     EXPECT_EQ(planner.setups, 2);
 
     nml.USE_LENGTH_UNITS(1, Id());
-    nml.SET_AXIS_BACKLASH(0.01, 0, 0, 0, 0, 0, 0, 0, 0, Id());
+    nml.SET_AXIS_BACKLASH(0.01, 0, 0, 0, 0, 0, 0, 0, 0, 511, Id());
     EXPECT_DOUBLE_EQ(machine.Axis(axX).BacklashMM(), 0.254);
-    nml.SET_SOFTLIM_MIN(-1, 0, 0, 0, 0, 0, 0, 0, 0, Id());
-    nml.SET_SOFTLIM_MAX(1, 0, 0, 0, 0, 0, 0, 0, 0, Id());
+    nml.SET_SOFTLIM_MIN(-1, 0, 0, 0, 0, 0, 0, 0, 0, 511, Id());
+    nml.SET_SOFTLIM_MAX(1, 0, 0, 0, 0, 0, 0, 0, 0, 511, Id());
     EXPECT_DOUBLE_EQ(machine.Axis(axX).SoftLimMinMM(), -25.4);
     EXPECT_DOUBLE_EQ(machine.Axis(axX).SoftLimMidMM(), 0);
-    nml.SET_STEPS_PER_UNIT(0, 2540, 1, 1, 1, 1, 1, 1, 1, Id());
+    nml.SET_STEPS_PER_UNIT(0, 2540, 1, 1, 1, 1, 1, 1, 1, 511, Id());
     EXPECT_DOUBLE_EQ(machine.Axis(axX).StepsMM(), 1 / 25.4);
     EXPECT_DOUBLE_EQ(machine.Axis(axY).StepsMM(), 100);
 }
 
+TEST_F(CanonState, MachineDefinitionOperationsKeepAxesOutsideTheMask) {
+    machine.Axis(axY).SetStepsMM(80);
+    machine.Axis(axY).SetSoftLimMaxMM(250);
+    machine.Axis(axY).SetMaxVelMMSec(70);
+    nml.SET_STEPS_PER_UNIT(200, 0, 0, 0, 0, 0, 0, 0, 0, 1, Id());
+    nml.SET_SOFTLIM_MAX(300, 0, 0, 0, 0, 0, 0, 0, 0, 1, Id());
+    nml.SET_AXIS_VEL(30, 0, 0, 0, 0, 0, 0, 0, 0, 1, Id());
+    EXPECT_EQ(machine.Axis(axX).StepsMM(), 200);
+    EXPECT_EQ(machine.Axis(axY).StepsMM(), 80);
+    EXPECT_EQ(machine.Axis(axW).StepsMM(), 100);
+    EXPECT_EQ(machine.Axis(axX).SoftLimMaxMM(), 300);
+    EXPECT_EQ(machine.Axis(axY).SoftLimMaxMM(), 250);
+    EXPECT_EQ(machine.Axis(axX).MaxVelMMSec(), 30);
+    EXPECT_EQ(machine.Axis(axY).MaxVelMMSec(), 70);
+}
+
 TEST_F(CanonState, MachineDefinitionOperationsNeedADefinition) {
     driver.SetMachineDef(nullptr);
-    nml.SET_AXIS_ACCEL(500, 800, 0, 1, 1, 1, 1, 1, 1, Id());
-    nml.SET_AXIS_VEL(30, 40, 1, 1, 1, 1, 1, 1, 1, Id());
+    nml.SET_AXIS_ACCEL(500, 800, 0, 1, 1, 1, 1, 1, 1, 511, Id());
+    nml.SET_AXIS_VEL(30, 40, 1, 1, 1, 1, 1, 1, 1, 511, Id());
     EXPECT_TRUE(planner.sent.empty());
     EXPECT_EQ(planner.setups, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "canon_lines.h"
 #include "canon_run.h"
+#include "diz/core/nml_post_processor.h"
 #include "diz/interp/interp_error_texts.h"
 
 #include "../diz_frame/temp_dir.h"
@@ -163,6 +164,33 @@ TEST(InterpEntry, ToolChangeRunsPlaceThenPickupScripts) {
     EXPECT_EQ(run.Interp.ActiveMcodes[2], 5); // spindle reads stopped
 }
 
+// A failing tool-change script stops the change: the new tool is not
+// declared as loaded and the script's code is the result.
+TEST(InterpEntry, ToolChangeStopsAtAFailingScript) {
+    TCanonRun run;
+    ASSERT_EQ(run.Block(u"G10 L1 P2 Q1"), 0);
+    ASSERT_EQ(run.Block(u"G10 L1 P3 Q3"), 0);
+    TSpindle* sp = run.Tools.Spindle(1);
+    ASSERT_NE(sp, nullptr);
+    sp->CurTool = 2;
+    sp->PlaceScript = {"G0 X1"};
+    sp->PickupScript = {"G1 Y1 F0"}; // zero feed: fails with 41
+    run.Nml.Lines.clear();
+    EXPECT_EQ(run.Block(u"T3 M6", 9), 41);
+    EXPECT_EQ(run.Nml.Error(), "Interp Execution Error: Cannot do g1 with zero feed rate at Line No: 9");
+    EXPECT_NE(sp->CurTool, 3);
+    EXPECT_NE(run.Interp.Setup().current_slot, 3);
+    for (const auto& l : run.Nml.Lines)
+        EXPECT_NE(l, "DECLARE_TOOL 3 3");
+    EXPECT_EQ(run.Nml.Lines.back(), "SET_USER_FLAG 0.0000");
+
+    // Under e-stop the place script does not run and the change stops with 10.
+    run.Interp.SetInEStop(true);
+    EXPECT_EQ(run.Block(u"T3 M6", 10), 10);
+    EXPECT_EQ(run.Nml.Error(), "Interp Execution Error: EStop is Latched at Line No: 10");
+    EXPECT_NE(sp->CurTool, 3);
+}
+
 TEST(InterpEntry, ToolDataFromGCode) {
     TCanonRun run;
     ASSERT_EQ(run.Block(u"G20"), 0);
@@ -195,6 +223,30 @@ TEST(InterpEntry, ToolTableScriptsAreChecked) {
         "tools.ini", "[TOOLING]\nG0 X1\n[TOOLPICKUPSPINDLE1]\nG0 Y1\n[TOOLPLACESPINDLE1]\nG1 X1 Y\n");
     TCanonRun run;
     EXPECT_EQ(run.Interp.rs274ngc_read_tool_table(path.string()), 13);
+}
+
+// Reading a tool table on a line checks its scripts without moving anything;
+// the moves of that line still go out as the line's own.
+TEST(InterpEntry, ToolTableCommentKeepsTheMovesOfItsLine) {
+    const std::string path = testing::TempDir() + "interp_tbl_line.ini";
+    {
+        std::ofstream f(path);
+        f << "[TOOLING]\nG0 Z50\n[TOOLPICKUPSPINDLE1]\nG0 Y7\n[TOOLPLACESPINDLE1]\nG0 Y8\n";
+    }
+    TCanonRun run;
+    TNMLPostProcessor sink;
+    run.Nml.SetPlanner(&sink);
+    const std::u16string line = u"G0 X10 (tbl:" + std::u16string(path.begin(), path.end()) + u")";
+    ASSERT_EQ(run.Block(line, 4), 0) << run.Nml.Error();
+    const TNMLCommand& last = sink.LastNMLCommand();
+    EXPECT_EQ(last.ID.ComOptions, 3);
+    EXPECT_EQ(last.ID.GCid, 4);
+    EXPECT_EQ(last.ID.SubGCid, 0);
+    EXPECT_DOUBLE_EQ(last.EndPos.tran.x, 10);
+    EXPECT_DOUBLE_EQ(last.EndPos.tran.y, 0);
+    EXPECT_DOUBLE_EQ(last.EndPos.tran.z, 0);
+    run.Nml.SetPlanner(nullptr);
+    std::remove(path.c_str());
 }
 
 TEST(InterpEntry, SubroutineSlotsSurviveInit) {

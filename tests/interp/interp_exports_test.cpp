@@ -8,10 +8,14 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include "../diz_frame/temp_dir.h"
 #include "diz.h"
 #include "diz/api/cnc_system.h"
 #include "diz/api/storage_operations.h"
 #include "diz/core/controller_driver.h"
+#include "diz/core/nml_interface.h"
 
 namespace {
 
@@ -101,6 +105,19 @@ TEST_F(InterpExports, EstopBlocksBlocksUntilReset) {
     EXPECT_EQ(DIZProcessBlock(u"G0 X1", 1, 1), 0);
 }
 
+// A segment the planner refuses fails its block with the code and a text,
+// and the machine is taken to be where it was before that block.
+TEST_F(InterpExports, RefusedSegmentFailsTheBlock) {
+    ASSERT_EQ(DIZSetTrajectoryPlanner(1, 0), 0);
+    ASSERT_EQ(DIZProcessBlock(u"G0 X10", 1, 1), 0);
+    EXPECT_EQ(DIZProcessBlock(u"G2 X20 Y0 I5 J0 F100", 1, 2), 6);
+    EXPECT_EQ(LastError(), "Interp Execution Error: Out of Range at Line No: 2");
+    diz::TNMLPos end;
+    diz::CNCSystem()->NML().Layer()->GetEndpointWithOffsets(end);
+    EXPECT_DOUBLE_EQ(end.x, 10);
+    EXPECT_EQ(DIZProcessBlock(u"G1 X12", 1, 3), 0);
+}
+
 TEST_F(InterpExports, FileRunStopsAtTheFailingLine) {
     EXPECT_EQ(DIZProcessGCodeFile(u"", 0), 9);
     EXPECT_EQ(DIZProcessGCodeFile(nullptr, 0), 9);
@@ -148,6 +165,57 @@ TEST_F(InterpExports, MissingFileIsFileNotFound) {
     EXPECT_EQ(DIZProcessGCodeFile(U(ok).c_str(), 0), 0);
     EXPECT_EQ(Parameter(1), 7);
     std::remove(ok.c_str());
+}
+
+// Only regular files are read: a FIFO would wait for a writer for ever and a
+// device may never end.
+TEST_F(InterpExports, FileRunRefusesWhatIsNotARegularFile) {
+    diz::test::TempDir dir;
+    const std::string fifo = (dir.path() / "job.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(DIZProcessGCodeFile(U(fifo).c_str(), 0), 7);
+    EXPECT_EQ(DIZProcessGCodeFile(u"/dev/zero", 0), 7);
+    // The destination was closed again each time.
+    const std::string ok = dir.file("ok.tap", "#1=3\n").string();
+    EXPECT_EQ(DIZProcessGCodeFile(U(ok).c_str(), 0), 0);
+    EXPECT_EQ(Parameter(1), 3);
+}
+
+// A NUL byte would cut its line short unseen; text that is not 8-bit (UTF-16
+// without a byte-order mark) is full of them.
+TEST_F(InterpExports, FileRunFailsAtANulByte) {
+    diz::test::TempDir dir;
+    const char raw[] = "#1=1\n#2=2\0 G0 X5\n#3=3\n";
+    const std::string nul = dir.file("nul.tap", std::string(raw, sizeof raw - 1)).string();
+    EXPECT_EQ(DIZProcessGCodeFile(U(nul).c_str(), 0), 12);
+    EXPECT_EQ(LastError(), "Interp Read Error: Bad character used at Line No: 2");
+    EXPECT_EQ(Parameter(1), 1);
+    EXPECT_EQ(Parameter(2), 0);
+    EXPECT_EQ(Parameter(3), 0);
+
+    std::string utf16;
+    for (char c : std::string("#4=4\nG0 X1\n")) {
+        utf16.push_back(c);
+        utf16.push_back('\0');
+    }
+    const std::string wide = dir.file("wide.tap", utf16).string();
+    EXPECT_EQ(DIZProcessGCodeFile(U(wide).c_str(), 0), 12);
+    EXPECT_EQ(Parameter(4), 0);
+}
+
+// Lines are read one at a time: a line too long for a block fails as a block
+// would, with the lines before it run and none after it read.
+TEST_F(InterpExports, FileRunReadsLineByLine) {
+    diz::test::TempDir dir;
+    const std::string text = "#1=1\r\n(" + std::string(3000000, 'x') + ")\n#2=2\n";
+    const std::string path = dir.file("long.tap", text).string();
+    EXPECT_EQ(DIZProcessGCodeFile(U(path).c_str(), 0), 66);
+    EXPECT_EQ(Parameter(1), 1);
+    EXPECT_EQ(Parameter(2), 0);
+    const std::string last = dir.file("last.tap", "\xEF\xBB\xBF#5=5\n\n#6=6").string();
+    EXPECT_EQ(DIZProcessGCodeFile(U(last).c_str(), 0), 0);
+    EXPECT_EQ(Parameter(5), 5);
+    EXPECT_EQ(Parameter(6), 6) << "a last line without a line end";
 }
 
 // A controller whose job storage records what happens to the open job.

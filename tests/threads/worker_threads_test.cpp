@@ -194,7 +194,8 @@ protected:
     }
 
     // While the worker is held, call sends code at once and leaves the sync to
-    // the worker, which does it when the block has run to its end.
+    // the worker, which does it when the block has ended: the repeated body
+    // stops before its next line.
     void InterruptHeldBlock(int32_t (*call)(), int code) {
         StartHeldBlock();
         const int syncs = fController->Syncs;
@@ -204,7 +205,7 @@ protected:
 
         fLayer->Release();
         WaitForJob();
-        EXPECT_EQ(fLayer->WorkerTraverses(), 3);
+        EXPECT_EQ(fLayer->WorkerTraverses(), 1);
         EXPECT_EQ(fController->Syncs, syncs + 1);
         const std::vector<int> events = fPost->Events();
         ASSERT_FALSE(events.empty());

@@ -183,9 +183,9 @@ void TCanonRecorder::SELECT_TOOL(int32_t slot, const TNMLid& ID) {
     }
 #define NINE_RAW(NAME, RET, RETURN)                                                                          \
     RET TCanonRecorder::NAME(double X, double Y, double Z, double A, double B, double C, double U, double V, \
-                             double W, const TNMLid& ID) {                                                   \
-        if (Recording) emit(FMT(#NAME).rawAxes(AXES).s);                                                     \
-        RETURN TNMLInterface::NAME(AXES, ID);                                                                \
+                             double W, int32_t AxisMask, const TNMLid& ID) {                                 \
+        if (Recording) emit(FMT(#NAME).rawAxes(AXES).integer(AxisMask).s);                                   \
+        RETURN TNMLInterface::NAME(AXES, AxisMask, ID);                                                      \
     }
 
 SIMPLE_VOID(OPTIONAL_PROGRAM_STOP)

@@ -56,17 +56,17 @@ public:
     void DISABLE_FEED_OVERRIDE(const TNMLid& ID) override;
     void ORIENT_SPINDLE(double val, int32_t Dir, const TNMLid& ID) override;
     int32_t SET_AXIS_ACCEL(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                           double W, const TNMLid& ID) override;
+                           double W, int32_t AxisMask, const TNMLid& ID) override;
     void SET_AXIS_VEL(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                      double W, const TNMLid& ID) override;
+                      double W, int32_t AxisMask, const TNMLid& ID) override;
     void SET_AXIS_BACKLASH(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                           double W, const TNMLid& ID) override;
+                           double W, int32_t AxisMask, const TNMLid& ID) override;
     void SET_SOFTLIM_MIN(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                         double W, const TNMLid& ID) override;
+                         double W, int32_t AxisMask, const TNMLid& ID) override;
     void SET_SOFTLIM_MAX(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                         double W, const TNMLid& ID) override;
+                         double W, int32_t AxisMask, const TNMLid& ID) override;
     void SET_STEPS_PER_UNIT(double X, double Y, double Z, double A, double B, double C, double U, double V,
-                            double W, const TNMLid& ID) override;
+                            double W, int32_t AxisMask, const TNMLid& ID) override;
     int32_t SET_SPINDLE_SPEED(double R, const TNMLid& ID) override;
     int32_t START_SPINDLE_CLOCKWISE(const TNMLid& ID) override;
     int32_t START_SPINDLE_COUNTERCLOCKWISE(const TNMLid& ID) override;

@@ -1,4 +1,4 @@
-#include "diz/api/result_codes.h"
+#include "diz/core/result_codes.h"
 
 namespace diz {
 
