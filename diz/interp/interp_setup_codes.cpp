@@ -59,13 +59,13 @@ int convert_length_units(TExec& x, int g) {
     if (s.length_units == units) return RS274NGC_OK;
     s.length_units = units;
     const double f = units == 1 ? kInchPerMM : 25.4;
-    const bool linear[9] = {true, true, true, s.a_linear, s.b_linear, s.c_linear, true, true, true};
+    // The canonical layer scales every axis by the unit, A to C included, so
+    // the position, the stored origins, G92 offsets and G28 home follow the
+    // unit on every axis to stay at the same place on the machine.
     for (int i = 0; i < 9; ++i)
-        if (linear[i]) s.current[i] *= f;
-    // The stored origins and G92 offsets are in program units and the canonical
-    // layer converts every axis of them when they are applied again, so they
-    // follow the unit to stay at the same place on the machine.
+        s.current[i] *= f;
     for (int i = 0; i < 9; ++i) {
+        s.parameters[5161 + i].Value *= f;
         s.parameters[5211 + i].Value *= f;
         for (int n = 1; n <= 9; ++n)
             s.parameters[5201 + 20 * n + i].Value *= f;

@@ -58,5 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "G15.7 L5 P1\nG20\nG10 L2 P1 X1 Y1\nG10 L1 P1 Z-1\nG43 H1\nG0 X0 Y0 Z0\nG21\nG0 X0 Y0 Z0",
                 25.4, 25.4, -25.4}));
 
+// A rotary axis is not moved by a unit change either: the canonical layer
+// scales A to C with the unit like every axis.
+TEST(UnitsWithOffsets, RotaryAxisStaysWhereItWasAcrossTheChange) {
+    TCanonRun run;
+    int failed = 0;
+    ASSERT_EQ(run.Program(u16("G21\nG0 X10 A90\nG20\nG0 X1"), failed), 0) << run.Nml.Error();
+    TNMLPos end;
+    run.Nml.GetEndpointWithOffsets(end);
+    EXPECT_NEAR(end.x, 25.4, 1e-9);
+    EXPECT_NEAR(end.a, 90, 1e-9);
+}
+
 } // namespace
 } // namespace diz::test
