@@ -2,6 +2,7 @@
 // the main window's first timer tick, takes a model file and prints it.
 
 #include "../common_datafolders/temp_home.h"
+#include "../support/kv3d_test_app.h"
 #include "../scene/mesh_fixtures.h"
 #include "../support/printer_config.h"
 #include "diz.h"
@@ -42,22 +43,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-    static TempHome settingsHome;
-    static int argc = 1;
-    static char name[] = "control_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("XDG_CONFIG_HOME", (settingsHome.root() / "config").c_str(), 1);
-        // The hand-off endpoint goes to a folder of this test's own.
-        const fs::path runtime = settingsHome.make("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
-
 std::vector<std::string> readLines(const fs::path& file) {
     std::ifstream in(file);
     std::vector<std::string> lines;
@@ -77,18 +62,14 @@ template <typename W> W* child(QWidget* parent, const char* name) {
 TEST(ControlWindow, AddsAModelPlacesItAndPrintsAJobTheInterpreterRuns) {
     TempHome home;
     home.make("Documents");
-    app();
+    testing_support::Kv3dTestApp();
     QStringList errors;
     auto main = CreateMainWindow(home.environment(), [&](const QString& m) { errors << m; });
     ASSERT_TRUE(main) << errors.join("; ").toStdString();
     main->show();
 
     // The control window comes with the first tick of the main window's timer.
-    QElapsedTimer waited;
-    waited.start();
-    while (!main->frmControl3D() && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    TfrmControl3D* control = main->frmControl3D();
+    TfrmControl3D* control = testing_support::WaitForControlWindow(*main);
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(control->isVisible());
     EXPECT_EQ(control->windowTitle(), "Control Panel");
@@ -232,15 +213,11 @@ struct Running {
 
     Running() {
         home.make("Documents");
-        app();
+        testing_support::Kv3dTestApp();
         main = CreateMainWindow(home.environment(), [this](const QString& m) { errors << m; });
         if (!main) return;
         main->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!main->frmControl3D() && waited.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        control = main->frmControl3D();
+        control = testing_support::WaitForControlWindow(*main);
         dir = home.make("work");
         TControlDialogs dialogs;
         dialogs.confirm = [](QWidget*, const QString&) { return true; };

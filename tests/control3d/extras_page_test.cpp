@@ -2,6 +2,7 @@
 // put on the table and printed; an image relief; the stock block.
 
 #include "../common_datafolders/temp_home.h"
+#include "../support/kv3d_test_app.h"
 #include "print3d/app/kv3d_start.h"
 #include "print3d/control/extras_logic.h"
 #include "print3d/control/extras_pages.h"
@@ -25,18 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-    static TempHome settingsHome;
-    static int argc = 1;
-    static char name[] = "extras_page_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("XDG_CONFIG_HOME", (settingsHome.root() / "config").c_str(), 1);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
-
 struct Window {
     TempHome home;
     std::unique_ptr<Tfrm3DMain> main;
@@ -47,15 +36,11 @@ struct Window {
 
     Window() {
         home.make("Documents");
-        app();
+        testing_support::Kv3dTestApp();
         main = CreateMainWindow(home.environment(), [&](const QString& m) { errors << m; });
         if (!main) return;
         main->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!main->frmControl3D() && waited.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        control = main->frmControl3D();
+        control = testing_support::WaitForControlWindow(*main);
         if (!control) return;
         TControlDialogs dialogs;
         dialogs.saveFile = [this](QWidget*, const QString&, const QString&) {

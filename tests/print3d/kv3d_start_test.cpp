@@ -1,4 +1,5 @@
 #include "../common_datafolders/temp_home.h"
+#include "../support/kv3d_test_app.h"
 #include "print3d/app/kv3d_start.h"
 #include "print3d/app/tfrm_mesh_fix.h"
 #include "print3d/startup/style_setting.h"
@@ -27,21 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // One application per process; user settings go to a temporary folder.
-QApplication& app() {
-    static TempHome settingsHome;
-    static int argc = 1;
-    static char name[] = "kv3d_start_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("XDG_CONFIG_HOME", (settingsHome.root() / "config").c_str(), 1);
-        const fs::path runtime = settingsHome.make("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
-
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -53,7 +39,7 @@ struct Started {
 };
 
 Started start(const TempHome& home) {
-    app();
+    testing_support::Kv3dTestApp();
     Started s;
     s.window = CreateMainWindow(home.environment(), [&s](const QString& message) { s.errors << message; });
     return s;
@@ -91,7 +77,7 @@ TEST(Kv3dStart, FirstStartWritesTheFilesLoadsThePostAndExitsCleanly) {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
     guard.start(10000);
-    EXPECT_EQ(app().exec(), 0);
+    EXPECT_EQ(testing_support::Kv3dTestApp().exec(), 0);
 }
 
 TEST(Kv3dStart, EditedFilesSurviveARestartAndADeletedPostIsWrittenAgain) {
@@ -179,7 +165,7 @@ TEST(Kv3dStart, TheProgramStartsOffscreenInAFreshHome) {
 }
 
 TEST(Kv3dStart, MeshFixDialogAnswersTwentyPlusTheQuality) {
-    app();
+    testing_support::Kv3dTestApp();
     TfrmMeshFix dialog;
     EXPECT_EQ(dialog.windowTitle(), "Resample and Repair Model");
     EXPECT_EQ(dialog.chosenQuality(), TfrmMeshFix::SmoothEdges);
