@@ -26,6 +26,8 @@ public:
     std::vector<double> lastTarget;
     // Runs before each status read, so a test can move the controller on.
     std::function<void(THardwareStatusStructure&)> onStatus;
+    // Runs after each call is recorded, with the call's text.
+    std::function<void(const std::string&)> onCall;
 
     // Calls whose name starts with prefix, in order.
     std::vector<std::string> named(const std::string& prefix) const {
@@ -281,6 +283,7 @@ private:
     }
     int result(const std::string& name, const std::string& call) {
         calls.push_back(call);
+        if (onCall) onCall(call);
         auto& q = results[name];
         if (!q.empty()) {
             const int r = q.front();
