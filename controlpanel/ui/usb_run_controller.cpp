@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace millora {
 
 namespace {
@@ -141,9 +143,11 @@ void UsbRunController::watchJob() {
     int statusFailures = 0;
     int idlePasses = 0;
     bool sawRun = false;
+    // The library numbers the stored job's lines from 1: the executing line
+    // is also the count of lines reached.
     auto lineReached = [this] {
-        s_.runCount = machine_.Status().MotionStreamLineNumber + 1;
-        view_.highlightLine(s_.runCount);
+        s_.runCount = machine_.Status().MotionStreamLineNumber;
+        view_.highlightLine(std::max(0, s_.runCount - 1));
         view_.progressSet(s_.runCount);
     };
     while (s_.runState != kRunIdle) {
@@ -201,7 +205,7 @@ void UsbRunController::watchJob() {
         s_.runModeOn = false;
         if (s_.runState == kRunIdle) {
             s_.runCount = s_.linesForRun.size();
-            view_.highlightLine(machine_.Status().MotionStreamLineNumber);
+            view_.highlightLine(std::max(0, machine_.Status().MotionStreamLineNumber - 1));
             view_.setStatusText(kClockPanel, ClockText(s_.clock.now() - s_.runStartMs));
             view_.addDebug(QStringLiteral("Job done"));
         }

@@ -47,7 +47,7 @@ protected:
         controller.setLaserAtRisk([this] { return laserAtRisk; });
         dll.onCall = [this](const std::string& call) {
             if (call == "RunJobFromSDStorage(0)") {
-                dll.status.MotionStreamLineNumber = 0;
+                dll.status.MotionStreamLineNumber = 1;
                 running = true;
             } else if (call == "Pause(2)") {
                 dll.status.IsPaused = running ? 1 : 0;
@@ -59,7 +59,7 @@ protected:
         };
         dll.onStatus = [this](THardwareStatusStructure& s) {
             if (running && !s.IsPaused) {
-                if (s.MotionStreamLineNumber + 1 >= endLine)
+                if (s.MotionStreamLineNumber >= endLine)
                     running = false;
                 else
                     ++s.MotionStreamLineNumber;
@@ -139,7 +139,8 @@ TEST_F(UsbRun, JobRunsFromStorageToItsEndAndGivesTheControlsBack) {
     ASSERT_FALSE(panel.highlighted.isEmpty());
     for (int i = 1; i < panel.highlighted.size() - 1; ++i)
         EXPECT_GE(panel.highlighted[i], panel.highlighted[i - 1]);
-    EXPECT_EQ(panel.highlighted.contains(5), true);
+    EXPECT_EQ(panel.highlighted.first(), 0); // the executing line, not the next one
+    EXPECT_EQ(panel.highlighted.last(), 5);
     EXPECT_EQ(panel.enabledSets.last(), QStringLiteral("All"));
     EXPECT_FALSE(panel.enabled[Control::Pause]);
     EXPECT_FALSE(session.pauseJog);

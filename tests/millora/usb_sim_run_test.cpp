@@ -98,7 +98,8 @@ TEST_F(UsbSimRun, PanelRunsAFileFromTheControllersStorageToItsEnd) {
     for (int i = 1; i < panel.highlighted.size(); ++i)
         distinct += panel.highlighted[i] != panel.highlighted[i - 1];
     EXPECT_GE(distinct, 2);
-    EXPECT_GE(panel.highlighted.last(), 5);
+    EXPECT_EQ(panel.highlighted.last(), 6); // "M30", the last line
+    EXPECT_EQ(session.runCount, 7);
     const TXyza at = machine.getStatusPosition();
     EXPECT_NEAR(at.X, 0.2, 0.01);
     EXPECT_NEAR(at.Y, 0.2, 0.01);
