@@ -236,7 +236,8 @@ public:
     void enableButtons(const QString& setName) override { enabledSets << setName; }
     void disableAllButtons() override {}
     bool serialActive() const override { return link_.active(); }
-    bool usbActive() const override { return false; }
+    bool usbActive() const override { return usb; }
+    bool usb = false; // the USB machine is the active link
 
 private:
     SerialControllerLink& link_;

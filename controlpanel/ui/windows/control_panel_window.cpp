@@ -75,10 +75,14 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     rizodu1_ = std::make_unique<Trizodu>(qzv_, dialogs_);
     serialLink_ = std::make_unique<RizoduLink>(*rizodu1_);
     PanelView& view = *this;
+    usbMachine_ =
+        std::make_unique<UsbMachine>(qzv_, dialogs_, startupFolder, [this](unsigned ms) { delay(ms); });
+    roviv1_ = &usbMachine_->link;
     connection_ = std::make_unique<ConnectionController>(session_, *serialLink_, roviv1_, qzv_, view);
     runner_ = std::make_unique<SerialRunController>(session_, *serialLink_, view, *connection_);
     runner_->setTimings(setup.timings);
     connect(runner_.get(), &SerialRunController::runReturned, this, &TControlPanel::runReturned);
+    createUsbRun();
 
     buildWidgets();
     buildMenus();
@@ -112,6 +116,7 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
 
 TControlPanel::~TControlPanel() {
     handOff_.reset();
+    usbRunner_.reset();
     runner_.reset();
     connection_.reset();
     serialLink_.reset();
@@ -161,7 +166,7 @@ void TControlPanel::buildWidgets() {
     connect(bnPause_, &QPushButton::clicked, this, &TControlPanel::bnPauseClick);
     connect(bnContinue_, &QPushButton::clicked, this, &TControlPanel::bnContinueClick);
     connect(stopButton, &QPushButton::clicked, this, &TControlPanel::btnStopClick);
-    connect(softReset, &QPushButton::clicked, this, [this] { runner_->softResetClicked(); });
+    connect(softReset, &QPushButton::clicked, this, &TControlPanel::btnSoftResetClick);
     connect(EditGCodeBtn_, &QPushButton::clicked, this, &TControlPanel::EditGCodeBtnClick);
     connect(saveck_, &QCheckBox::toggled, this, [this](bool changed) {
         // Captions say what Edit GCode will do with the changes.
@@ -494,6 +499,7 @@ void TControlPanel::LoadGCodeFile(const QString& path) {
     session_.laserDialog.clear();
     GCodeFileName_ = QFileInfo(path).fileName();
     GCodeFileWithPath_ = path;
+    usbRunFiles_ = UsbRunFiles{path};
     pnlFileName_->setText(GCodeFileName_);
     recentFilesList_.add(path, true);
     rebuildFileMenu(recentMenu_, recentFilesList_, false);

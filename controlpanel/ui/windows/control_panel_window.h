@@ -8,6 +8,8 @@
 #include "run_session.h"
 #include "serial_run_controller.h"
 #include "text_hand_off.h"
+#include "usb_machine.h"
+#include "usb_run_controller.h"
 
 #include "common/core/MessageDialogs.h"
 #include "controlpanel/machine/PreferencesObject.h"
@@ -57,10 +59,13 @@ public:
 
     // The operations its buttons and menus start, reachable for tests.
     void LoadGCodeFile(const QString& path);
-    void btnRunFileClick() { runner_->runFileClicked(); }
-    void bnPauseClick() { runner_->pauseClicked(); }
-    void bnContinueClick() { runner_->continueClicked(); }
-    void btnStopClick() { runner_->stopClicked(); }
+    // The run buttons go to the USB run when the USB machine is the link.
+    void btnRunFileClick();
+    void bnPauseClick();
+    void bnContinueClick();
+    void btnStopClick();
+    void btnSoftResetClick();
+    TRoviv& usbMachine() { return usbMachine_->roviv; }
     void btnConnectClick();
     // The picture-to-laser converter, with a picture or asking for one.
     void ImportPicture(const QString& path);
@@ -103,6 +108,7 @@ private:
     void rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites);
     void fileItemClick(const QString& path, bool favourite);
     void createPreferences(const PreferencesFiles& files, const std::filesystem::path& startupFolder);
+    void createUsbRun();
     void resetCPPosition();
     void LoadGCodeTask();
     void ProcessLoadedFile();
@@ -139,9 +145,14 @@ private:
     TQZV qzv_;
     std::unique_ptr<Trizodu> rizodu1_;
     std::unique_ptr<RizoduLink> serialLink_;
-    UsbMachineLink* roviv1_ = nullptr; // the USB machine object plugs in here
+    std::unique_ptr<UsbMachine> usbMachine_;
+    UsbMachineLink* roviv1_ = nullptr;
     std::unique_ptr<ConnectionController> connection_;
     std::unique_ptr<SerialRunController> runner_;
+    std::unique_ptr<UsbRunController> usbRunner_;
+    // What a USB run sends; renewed at every load so no file of an earlier
+    // load is run.
+    UsbRunFiles usbRunFiles_;
     std::unique_ptr<TextHandOffServer> handOff_;
 
     QStringList debugList_;
