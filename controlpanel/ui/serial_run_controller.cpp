@@ -121,7 +121,7 @@ void SerialRunController::runFileClicked() {
     }
     if (panel_.serialActive()) {
         link_.softReset();
-        s_.linesForRun = s_.jobLines;
+        s_.linesForRun = s_.virtualJobLines.isEmpty() ? s_.jobLines : s_.virtualJobLines;
     }
     if (!panel_.usbActive()) {
         s_.runState = kRunRequested;

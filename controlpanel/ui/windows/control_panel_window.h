@@ -13,6 +13,7 @@
 #include "controlpanel/machine/PreferencesObject.h"
 #include "controlpanel/machine/QZV.h"
 #include "controlpanel/machine/Rizodu.h"
+#include "controlpanel/machine/Triangles.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -37,6 +38,10 @@ class TPreviewView;
 namespace millora {
 
 class TPreferencesForm;
+class TVirtualDialogForm;
+class TVirtualGCodeForm;
+class SerialVirtualMachine;
+class VirtualZeroSetup;
 
 // What the main window is built with; tests put a scripted dialog set and a
 // shortened run timing here.
@@ -85,6 +90,10 @@ public:
     TSynGCodeSyn* gcodeHighlighter() const { return SynGCodeSyn1_; }
     // Shows the preferences window and takes over the unit chosen there.
     void PreferencesActExecute();
+    QCheckBox* virtualCheckBox() const { return virtualck_; }
+    VirtualZeroSetup& virtualSetup() { return *virtual_; }
+    TVirtualDialogForm* virtualDialog() const { return VirtualDialogForm_; }
+    TVirtualGCodeForm* virtualViewer() const { return VirtualGCodeForm_; }
 
 signals:
     // The run loop returned (job ended, paused or stopped).
@@ -107,6 +116,8 @@ private:
     void LoadGCodeTask();
     void ProcessLoadedFile();
     void FastDisplay();
+    void createVirtualWindows(const std::filesystem::path& startupFolder);
+    void virtualckClick(bool checked);
     PreviewEvents previewEvents();
     PreviewSettings previewSettings() const;
 
@@ -184,6 +195,14 @@ private:
     QPushButton* EditGCodeBtn_ = nullptr;
     QCheckBox* saveck_ = nullptr;
     QTimer* reload_ = nullptr;
+
+    QCheckBox* virtualck_ = nullptr;
+    QAction* virtualMenu_ = nullptr;
+    TVirtualDialogForm* VirtualDialogForm_ = nullptr;
+    TVirtualGCodeForm* VirtualGCodeForm_ = nullptr;
+    std::unique_ptr<SerialVirtualMachine> virtualMachine_;
+    std::unique_ptr<TTriangles> Triangles_;
+    std::unique_ptr<VirtualZeroSetup> virtual_;
 };
 
 } // namespace millora
