@@ -49,8 +49,8 @@ std::optional<double> SerialVirtualMachine::detectTouchplate(bool setCoordinate)
     if (at.Z == UnknownAxisValue) return std::nullopt;
     const double scale = fUnits.IsMillimeter() ? kInch : 1.0;
     // Newer firmware stops a quarter inch above the plate's top.
-    const bool oldFirmware =
-        fLink.Firmware().contains(QStringLiteral("2014")) || fLink.Firmware().contains(QStringLiteral("2015"));
+    const bool oldFirmware = fLink.Firmware().contains(QStringLiteral("2014")) ||
+                             fLink.Firmware().contains(QStringLiteral("2015"));
     const double thickness = (fThickness ? fThickness() : 0) + (oldFirmware ? -0.002 : 0.25) * scale;
     const double offset = at.Z - thickness;
     if (setCoordinate && !setZCoordinate(thickness)) return std::nullopt;

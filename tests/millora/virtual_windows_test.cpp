@@ -81,8 +81,8 @@ TEST(VirtualPointsWindow, CollectionFillsTheRowsAndMarksTheCentreAsZero) {
     prefs.CollectionArea = 1;
     prefs.setBorderSize(0.5);
     TTriangles surface;
-    TVirtualDialogForm dialog(surface, units, [&] { return prefs.BorderSize(); },
-                              [&] { return int(prefs.CollectionArea); });
+    TVirtualDialogForm dialog(
+        surface, units, [&] { return prefs.BorderSize(); }, [&] { return int(prefs.CollectionArea); });
     TVirtualGCodeForm viewer(folder / "vTemp.tap");
     QWidget host;
     QCheckBox virtualck(&host);
@@ -98,18 +98,36 @@ TEST(VirtualPointsWindow, CollectionFillsTheRowsAndMarksTheCentreAsZero) {
         QTimer::singleShot(0, dialog.button1(), &QPushButton::click);
     });
 
-    // A 10 x 8 job without a zero location in its header: the first
-    // question (front left) is answered Yes.
+    // A job that says neither where its zero is nor how large it is: the
+    // first question (front left) is answered Yes, then nothing is planned.
+    TFilePreview unknown;
+    setup.setVirtualAxes(unknown);
+    EXPECT_EQ(dialogs.Shown.value(0).Text, "Is the Zero point in the front left corner?");
+    EXPECT_EQ(dialogs.Shown.value(1).Caption, "/!\\ Unable to do Virtual Collection");
+    EXPECT_FALSE(setup.VirtualSetupComplete);
+    EXPECT_TRUE(asked.isEmpty());
+    dialogs.Shown.clear();
+
+    // A 10 x 8 job with its zero in the front left corner.
     TFilePreview preview;
-    const QStringList job = {"G20 G90", "G0 X0 Y0 Z0.1", "G1 Z-0.1 F20", "G1 X10", "Y8", "X0", "Y0", "G0 Z0.1"};
+    const QStringList job = {"( XY Origin for Material = Bottom Left Corner",
+                             "G20 G90",
+                             "G0 X0 Y0 Z0.1",
+                             "G1 Z-0.1 F20",
+                             "G1 X10",
+                             "Y8",
+                             "X0",
+                             "Y0",
+                             "G0 Z0.1"};
     ASSERT_TRUE(preview.Parse(job, units, {}));
     setup.ResetVirtualSetup(preview);
 
     ASSERT_TRUE(setup.VirtualSetupComplete);
-    EXPECT_EQ(dialogs.Shown.value(0).Text, "Is the Zero point in the front left corner?");
-    EXPECT_EQ(asked, (QStringList{"Moving to Front Left Collection Point", "Moving to Front Right Collection Point",
-                                  "Moving to Rear Right Collection Point", "Moving to Rear Left Collection Point",
-                                  "Moving to Center Collection Point", "Please remove the Touch Plate."}));
+    EXPECT_TRUE(dialogs.Shown.isEmpty());
+    EXPECT_EQ(asked,
+              (QStringList{"Moving to Front Left Collection Point", "Moving to Front Right Collection Point",
+                           "Moving to Rear Right Collection Point", "Moving to Rear Left Collection Point",
+                           "Moving to Center Collection Point", "Please remove the Touch Plate."}));
     EXPECT_EQ(machine.probes, 5);
     const double xs[] = {0.5, 9.5, 9.5, 0.5, 5}, ys[] = {0.5, 0.5, 7.5, 7.5, 4};
     for (int i = 0; i < 5; ++i) {
@@ -118,9 +136,9 @@ TEST(VirtualPointsWindow, CollectionFillsTheRowsAndMarksTheCentreAsZero) {
         // Each row is shown and its lamp is lit; only the centre is the zero.
         const VirtualPointRow& row = dialog.model().rows()[i];
         EXPECT_TRUE(row.ready) << i;
-        EXPECT_EQ(row.zero, i == 4) << i;
-        EXPECT_EQ(dialog.pointLabel(i)->text().startsWith('*'), i == 4) << i;
-        EXPECT_EQ(dialog.pointLabel(i)->styleSheet().contains("#800000"), i != 4) << i;
+        EXPECT_EQ(row.zero, i == 0) << i; // the point nearest the job's zero
+        EXPECT_EQ(dialog.pointLabel(i)->text().startsWith('*'), i == 0) << i;
+        EXPECT_EQ(dialog.pointLabel(i)->styleSheet().contains("#800000"), i != 0) << i;
     }
     EXPECT_EQ(dialog.bordersLabel()->text(), "Borders = 0.5");
     EXPECT_EQ(ReadLines(readings).size(), 5);
@@ -211,6 +229,8 @@ TEST(VirtualZeroInTheMainWindow, LoadedJobWithVirtualOnBecomesTheJobARunSends) {
     TScriptedMessageDialogs dialogs;
     ControlPanelSetup setup;
     setup.dialogs = &dialogs;
+    TiltedMachine machine;
+    setup.virtualMachine = &machine;
     setup.handOffFolder = home.path() + "/run";
     TControlPanel window(setup);
 
@@ -221,13 +241,17 @@ TEST(VirtualZeroInTheMainWindow, LoadedJobWithVirtualOnBecomesTheJobARunSends) {
     std::filesystem::create_directories(readings.parent_path());
     TQZV inches;
     inches.UnitSize = UsInches;
-    const TVirtualAxes points{TXyza{0, 0, -0.1, 0}, TXyza{2, 0, 0.1, 0}, TXyza{2, 1, 0.1, 0}, TXyza{0, 1, -0.1, 0},
-                              TXyza{1, 0.5, 0, 0}};
+    const TVirtualAxes points{TXyza{0, 0, -0.1, 0}, TXyza{2, 0, 0.1, 0}, TXyza{2, 1, 0.1, 0},
+                              TXyza{0, 1, -0.1, 0}, TXyza{1, 0.5, 0, 0}};
     ASSERT_TRUE(WriteVirtualReadings(QString::fromStdString(readings.string()), points, inches));
 
-    QObject::connect(window.virtualDialog(), &TVirtualDialogForm::questionShown, window.virtualDialog(), [&] {
-        QTimer::singleShot(0, window.virtualDialog()->button1(), &QPushButton::click);
-    });
+    QStringList asked;
+    QObject::connect(window.virtualDialog(), &TVirtualDialogForm::questionShown, window.virtualDialog(),
+                     [&](const QString& q) {
+                         asked << q;
+                         QTimer::singleShot(0, window.virtualDialog()->button1(), &QPushButton::click);
+                     });
+    window.Preferences().CollectionArea = 1; // the material of the header
     window.virtualCheckBox()->show();
     window.virtualCheckBox()->setChecked(true);
     EXPECT_EQ(window.virtualCheckBox()->text(), "Virtual On");
@@ -236,18 +260,27 @@ TEST(VirtualZeroInTheMainWindow, LoadedJobWithVirtualOnBecomesTheJobARunSends) {
     {
         QFile file(job);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        // "X2" and "Y1" leave their G1 to the line before.
-        file.write("G20 G90\nG0 X0 Y0 Z0.2\nG1 Z-0.05 F20\nX2\nY1\nG2 X1 Y0.5 I-0.5 J-0.25\nM30\n");
+        // "Y1 Z-0.05" leaves its G1 to the line before.
+        file.write(
+            "( X=2, Y= 1, Z= 0.5 )\nG20 G90\nG0 X0 Y0 Z0.2\nG1 Z-0.05 F20\nG1 X2 Z-0.05\nY1 Z-0.05\nG1 X0\n"
+            "G2 X1 Y0.5 I0.5 J-0.25\nM30\n");
     }
     window.LoadGCodeFile(job);
 
+    ASSERT_EQ(dialogs.Shown.size(), 1);
+    EXPECT_EQ(dialogs.Shown[0].Text, "Please Remove Touchplate!");
+    EXPECT_EQ(machine.probes, 1);
+    EXPECT_EQ(asked, QStringList{"Would you like to use existing File Preferences Virtual settings?"});
     ASSERT_TRUE(window.virtualSetup().VirtualSetupComplete);
-    const QStringList expected = {"G20 G90",
-                                  "G00 X0.0000 Y0.0000 Z0.1000",
-                                  "G01 X0.0000 Y0.0000 Z-0.1500",
-                                  "G01 X2.0000 Y0.0000 Z0.0500",
-                                  "G01 X2.0000 Y1.0000 Z0.0500",
-                                  "G02 X1.0000 Y0.5000 I-0.5000 J-0.2500",
+    // The surface rises by 0.1 per inch to the right of the centre (X 1).
+    const QStringList expected = {"( X=2, Y= 1, Z= 0.5 )",
+                                  "G20 G90",
+                                  "G00 Z0.1000",
+                                  "G01 Z-0.1500",
+                                  "G01 X2.0000 Z0.0500",
+                                  "G01 Y1.0000 Z0.0500",
+                                  "G01 X0.0000",
+                                  "G02 X1.0000 Y0.5000 I0.5000 J-0.2500",
                                   "M30"};
     EXPECT_EQ(window.session().virtualJobLines, expected);
     EXPECT_EQ(window.virtualViewer()->lines(), expected);

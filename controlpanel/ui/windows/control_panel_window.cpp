@@ -86,6 +86,7 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     buildWidgets();
     buildMenus();
     createPreferences(preferenceFiles, startupFolder);
+    collectionMachine_ = setup.virtualMachine;
     createVirtualWindows(startupFolder);
     // Wide enough for the four status panels to show their run texts whole.
     resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
@@ -386,6 +387,7 @@ void TControlPanel::createVirtualWindows(const std::filesystem::path& startupFol
     virtualMachine_ = std::make_unique<SerialVirtualMachine>(
         *rizodu1_, qzv_, [this] { return preferences_->TouchplateThickness(); },
         [this] { return preferences_->SafeHeightUp(); });
+    if (!collectionMachine_) collectionMachine_ = virtualMachine_.get();
     VirtualDialogForm_ = new TVirtualDialogForm(
         *Triangles_, qzv_, [this] { return preferences_->BorderSize(); },
         [this] { return int(preferences_->CollectionArea); }, this);
@@ -397,7 +399,7 @@ void TControlPanel::createVirtualWindows(const std::filesystem::path& startupFol
     VirtualDialogForm_->setFloating(true);
     VirtualDialogForm_->hide();
     virtual_ = std::make_unique<VirtualZeroSetup>(*Triangles_, dialogs_, *preferences_, qzv_, *virtualck_,
-                                                  *VirtualDialogForm_, *VirtualGCodeForm_, *virtualMachine_,
+                                                  *VirtualDialogForm_, *VirtualGCodeForm_, *collectionMachine_,
                                                   QString::fromStdString(readings.string()));
 }
 

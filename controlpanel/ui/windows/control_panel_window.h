@@ -42,6 +42,7 @@ class TVirtualDialogForm;
 class TVirtualGCodeForm;
 class SerialVirtualMachine;
 class VirtualZeroSetup;
+class VirtualCollectionMachine;
 
 // What the main window is built with; tests put a scripted dialog set and a
 // shortened run timing here.
@@ -50,6 +51,8 @@ struct ControlPanelSetup {
     QStringList commandLine;            // arguments without the program path
     QString handOffFolder = DefaultHandOffFolder();
     StreamTimings timings;
+    // The machine the virtual-point collection drives; empty: the serial link.
+    VirtualCollectionMachine* virtualMachine = nullptr;
 };
 
 // The control panel's main window ("DIZ Control Panel"): finds a controller,
@@ -201,6 +204,7 @@ private:
     TVirtualDialogForm* VirtualDialogForm_ = nullptr;
     TVirtualGCodeForm* VirtualGCodeForm_ = nullptr;
     std::unique_ptr<SerialVirtualMachine> virtualMachine_;
+    VirtualCollectionMachine* collectionMachine_ = nullptr;
     std::unique_ptr<TTriangles> Triangles_;
     std::unique_ptr<VirtualZeroSetup> virtual_;
 };

@@ -45,14 +45,16 @@ QPixmap WoodPicture() {
         p.drawLine(14, y, 206, y + 4);
     p.setPen(Qt::black);
     p.setBrush(Qt::black);
-    for (const QPoint c : {QPoint(25, 125), QPoint(195, 125), QPoint(195, 25), QPoint(25, 25), QPoint(110, 75)})
+    for (const QPoint c :
+         {QPoint(25, 125), QPoint(195, 125), QPoint(195, 25), QPoint(25, 25), QPoint(110, 75)})
         p.drawEllipse(c, 4, 4);
     return wood;
 }
 
 } // namespace
 
-TVirtualDialogForm::TVirtualDialogForm(TTriangles& surface, const TQZV& units, std::function<double()> borderSize,
+TVirtualDialogForm::TVirtualDialogForm(TTriangles& surface, const TQZV& units,
+                                       std::function<double()> borderSize,
                                        std::function<int()> collectionArea, QWidget* parent)
     : QDockWidget(QStringLiteral("Get Virtual Points"), parent), fSurface(surface), fUnits(units),
       fBorderSize(std::move(borderSize)), fCollectionArea(std::move(collectionArea)) {
@@ -67,11 +69,10 @@ TVirtualDialogForm::TVirtualDialogForm(TTriangles& surface, const TQZV& units, s
     ImgWood->setPixmap(WoodPicture());
     ImgWood->setAlignment(Qt::AlignCenter);
     ImgWood->installEventFilter(this);
-    static const char* const names[] = {"lblFrontLeft", "lblFrontRight", "lblTopRight", "lblTopLeft", "lblCenter"};
+    static const char* const names[] = {"lblFrontLeft", "lblFrontRight", "lblTopRight", "lblTopLeft",
+                                        "lblCenter"};
     // Rows: top left / top right above the picture, front ones below.
-    const struct {
-        int row, column;
-    } places[] = {{4, 0}, {4, 2}, {0, 2}, {0, 0}, {2, 1}};
+    const struct { int row, column; } places[] = {{4, 0}, {4, 2}, {0, 2}, {0, 0}, {2, 1}};
     for (int i = 0; i < 5; ++i) {
         auto* row = new QHBoxLayout;
         fLeds[i] = new QLabel(body);
@@ -159,7 +160,8 @@ void TVirtualDialogForm::showRows() {
     for (int i = 0; i < 5; ++i) {
         const VirtualPointRow& row = fModel.rows()[i];
         fLabels[i]->setText(row.text);
-        fLabels[i]->setStyleSheet(row.zero ? QStringLiteral("color: black") : QStringLiteral("color: #800000"));
+        fLabels[i]->setStyleSheet(row.zero ? QStringLiteral("color: black")
+                                           : QStringLiteral("color: #800000"));
         fLeds[i]->setPixmap(Lamp(row.ready));
     }
     LabelStatus->setText(fModel.statusText());

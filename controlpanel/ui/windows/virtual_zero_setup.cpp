@@ -4,8 +4,9 @@
 
 namespace millora {
 
-VirtualZeroSetup::VirtualZeroSetup(TTriangles& surface, TMessageDialogs& dialogs, TPreferencesObject& preferences,
-                                   TQZV& units, QCheckBox& virtualck, TVirtualDialogForm& dialog, TVirtualGCodeForm& viewer,
+VirtualZeroSetup::VirtualZeroSetup(TTriangles& surface, TMessageDialogs& dialogs,
+                                   TPreferencesObject& preferences, TQZV& units, QCheckBox& virtualck,
+                                   TVirtualDialogForm& dialog, TVirtualGCodeForm& viewer,
                                    VirtualCollectionMachine& machine, QString readingsFile)
     : Triangles(surface), fDialogs(dialogs), fPreferences(preferences), fUnits(units), fCheck(virtualck),
       fDialog(dialog), fViewer(viewer), fMachine(machine), fReadingsFile(std::move(readingsFile)) {}
@@ -105,8 +106,9 @@ void VirtualZeroSetup::setTheImage(int area, const TFilePreview& preview) {
             const double c = fUnits.UnitConversion != 0 ? fUnits.UnitConversion : 1;
             fDialogs.ShowMessageFormPicture(
                 QStringLiteral("(?) Information"),
-                QStringLiteral("Moving to new height: @x=[%1] y=[%2] z=[%3].\r\nDo you want the height set for "
-                               "you now?")
+                QStringLiteral(
+                    "Moving to new height: @x=[%1] y=[%2] z=[%3].\r\nDo you want the height set for "
+                    "you now?")
                     .arg(at.X / c)
                     .arg(at.Y / c)
                     .arg(fPreferences.SafeHeightUp() / c),
@@ -125,9 +127,9 @@ void VirtualZeroSetup::setVirtualCoordinates(const TVirtualAxes& points) {
     for (int i = 0; i < 5; ++i)
         fDialog.UpdateForm(i, fUnits.FormatXyz(points[i], true));
     if (!WriteVirtualReadings(fReadingsFile, points, fUnits))
-        fDialogs.ShowMessageFormPicture(WarningCaption,
-                                        QStringLiteral("/!\\ Virtual points could not be saved to ") + fReadingsFile,
-                                        TMsgDlgType::mtWarning, QString(), mbOKOnly);
+        fDialogs.ShowMessageFormPicture(
+            WarningCaption, QStringLiteral("/!\\ Virtual points could not be saved to ") + fReadingsFile,
+            TMsgDlgType::mtWarning, QString(), mbOKOnly);
 }
 
 double VirtualZeroSetup::UpdateTriangles() {

@@ -20,10 +20,9 @@ namespace millora {
 
 class VirtualZeroSetup : private VirtualCollectionPrompts {
 public:
-    VirtualZeroSetup(TTriangles& surface, TMessageDialogs& dialogs, TPreferencesObject& preferences, TQZV& units,
-                     QCheckBox& virtualck,
-                     TVirtualDialogForm& dialog, TVirtualGCodeForm& viewer, VirtualCollectionMachine& machine,
-                     QString readingsFile);
+    VirtualZeroSetup(TTriangles& surface, TMessageDialogs& dialogs, TPreferencesObject& preferences,
+                     TQZV& units, QCheckBox& virtualck, TVirtualDialogForm& dialog, TVirtualGCodeForm& viewer,
+                     VirtualCollectionMachine& machine, QString readingsFile);
 
     // The check box is shown and checked.
     bool VirtualZeroOn() const;
