@@ -240,7 +240,7 @@ void SerialRunController::runFile() {
     // A serial run whose port was lost still enters the loop: its send
     // offers to reconnect.
     if (!panel_.usbActive()) streamJob();
-    if (s_.runCount < s_.jobLines.size()) return; // a paused run keeps its controls
+    if (s_.runCount < s_.linesForRun.size()) return; // a paused run keeps its controls
     view_.applyControls({{{Control::Pause, false}}, {}});
     panel_.enableButtons(QStringLiteral("All"));
     const bool runAllowed =

@@ -71,8 +71,8 @@ TVirtualDialogForm::TVirtualDialogForm(TTriangles& surface, const TQZV& units,
     ImgWood->installEventFilter(this);
     static const char* const names[] = {"lblFrontLeft", "lblFrontRight", "lblTopRight", "lblTopLeft",
                                         "lblCenter"};
-    // Rows: top left / top right above the picture, front ones below.
-    const struct { int row, column; } places[] = {{4, 0}, {4, 2}, {0, 2}, {0, 0}, {2, 1}};
+    // Rear corners above the picture, the centre and the front corners below.
+    const struct { int row, column; } places[] = {{3, 0}, {3, 2}, {0, 2}, {0, 0}, {2, 1}};
     for (int i = 0; i < 5; ++i) {
         auto* row = new QHBoxLayout;
         fLeds[i] = new QLabel(body);
@@ -83,7 +83,7 @@ TVirtualDialogForm::TVirtualDialogForm(TTriangles& surface, const TQZV& units,
         row->addWidget(fLabels[i], 1);
         points->addLayout(row, places[i].row, places[i].column);
     }
-    points->addWidget(ImgWood, 1, 0, 3, 3, Qt::AlignCenter);
+    points->addWidget(ImgWood, 1, 0, 1, 3, Qt::AlignCenter);
     layout->addLayout(points);
 
     LabelStatus = new QLabel(body);
@@ -200,6 +200,8 @@ int TVirtualDialogForm::askModal() {
     raise();
     btn1->setEnabled(true);
     btn2->setEnabled(true);
+    activateWindow();
+    btn1->setFocus(); // Enter answers with the first button
     QEventLoop loop;
     fLoop = &loop;
     fWaiting = true;
