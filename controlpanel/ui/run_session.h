@@ -57,6 +57,7 @@ struct RunSession {
 
     QStringList jobLines;    // lines of the loaded file
     QStringList linesForRun; // lines a run counts and sends
+    QStringList virtualJobLines; // the job rewritten for the virtual surface, when set up
     QString laserDialog;     // laser warning of the loaded file or the run
 
     int runCount = 0; // index of the next line to take

@@ -121,7 +121,7 @@ void SerialRunController::runFileClicked() {
     }
     if (panel_.serialActive()) {
         link_.softReset();
-        s_.linesForRun = s_.jobLines;
+        s_.linesForRun = s_.virtualJobLines.isEmpty() ? s_.jobLines : s_.virtualJobLines;
     }
     if (!panel_.usbActive()) {
         s_.runState = kRunRequested;
@@ -240,7 +240,7 @@ void SerialRunController::runFile() {
     // A serial run whose port was lost still enters the loop: its send
     // offers to reconnect.
     if (!panel_.usbActive()) streamJob();
-    if (s_.runCount < s_.jobLines.size()) return; // a paused run keeps its controls
+    if (s_.runCount < s_.linesForRun.size()) return; // a paused run keeps its controls
     view_.applyControls({{{Control::Pause, false}}, {}});
     panel_.enableButtons(QStringLiteral("All"));
     const bool runAllowed =

@@ -2,6 +2,12 @@
 
 namespace millora {
 
+namespace {
+const QString kNotSetCaption = QStringLiteral("/!\\ Warning");
+const QString kNotSetText =
+    QStringLiteral("/!\\ The controller's Z could not be set to the material. Virtual zero is off.");
+} // namespace
+
 QString VirtualCollection::CollectionPointText(int index) {
     static const char* const names[] = {"Front Left", "Front Right", "Rear Right", "Rear Left", "Center"};
     if (index < 0 || index > 4) return {};
@@ -28,8 +34,14 @@ VirtualCollectionResult VirtualCollection::Collect(const VirtualPlanInput& job,
                 QStringLiteral("Would you like to use existing File Preferences Virtual settings?"))) {
             fSurface.Update(*stored, fUnit);
             result.points = fSurface.VirtualAxes();
+            // The readings are relative to the material's top: without a
+            // probe the controller's Z is not on it and the job would cut
+            // at a wrong depth.
+            if (!fMachine.detectTouchplate(true)) {
+                fPrompts.warning(kNotSetCaption, kNotSetText);
+                return result;
+            }
             result.complete = true;
-            fMachine.detectTouchplate(true);
             fPrompts.warning(QStringLiteral("Remove Touchplate"),
                              QStringLiteral("Please Remove Touchplate!"));
             return result;
@@ -52,8 +64,11 @@ VirtualCollectionResult VirtualCollection::Collect(const VirtualPlanInput& job,
         }
         if (fPrompts.okCancel(QStringLiteral("Please remove the Touch Plate."))) {
             fSurface.Update(points, fUnit);
-            if (fSurface.SetupComplete()) fMachine.setZCoordinate(fMachine.readPosition().Z - centre);
             result.points = fSurface.VirtualAxes();
+            if (fSurface.SetupComplete() && !fMachine.setZCoordinate(fMachine.readPosition().Z - centre)) {
+                fPrompts.warning(kNotSetCaption, kNotSetText);
+                return result;
+            }
             result.complete = true;
             return result;
         }

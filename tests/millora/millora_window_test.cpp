@@ -57,6 +57,9 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
 
     QApplication app(argc, argv);
     TScriptedMessageDialogs dialogs;
+    // No load is set up on a virtual surface.
+    for (int load = 0; load < 3; ++load)
+        dialogs.Answer(mrNo);
     ControlPanelSetup setup;
     setup.dialogs = &dialogs;
     // A first start names a file whose path has a blank, split by the shell.
@@ -105,7 +108,8 @@ TEST(MilloraWindow, ConnectsToTheSimulatorLoadsAJobAndRunsItToTheEnd) {
         EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
             << panel->text().toStdString();
     for (const auto& shown : dialogs.Shown)
-        ADD_FAILURE() << "unexpected dialog: " << shown.Text.toStdString();
+        if (shown.Text != "Do you want to setup this file using virtual zero?")
+            ADD_FAILURE() << "unexpected dialog: " << shown.Text.toStdString();
 
 #ifdef MILLORA_PROGRAM
     // A second start with a file name hands it over and ends at once.

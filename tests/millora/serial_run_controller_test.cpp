@@ -110,6 +110,24 @@ TEST_F(StreamRun, SmallJobRunsToTheEndWithCounts) {
     EXPECT_TRUE(panel.scripted.Shown.isEmpty());
 }
 
+TEST_F(StreamRun, VirtualJobIsSentInsteadOfTheLoadedLines) {
+    link.respond = [this](const QString& line) {
+        if (line.contains("M30")) return QStringLiteral("ok\r\n[Pgm End]\r\n");
+        return link.DefaultReply(line);
+    };
+    // The virtual job has no blank lines, so it is shorter than the file.
+    Load({"G20 G90", "", "G1 X1 Z-0.1 F20", "Y1", "M30"});
+    session.virtualJobLines = {"G20 G90", "G01 X1.0000 Z-0.1500 F20", "G01 Y1.0000 Z-0.1200", "M30"};
+    ASSERT_TRUE(RunUntilReturned());
+    const QStringList sent = Streamed();
+    EXPECT_TRUE(sent.contains("G01 Y1.0000 Z-0.1200")) << sent.join(" | ").toStdString();
+    EXPECT_FALSE(sent.contains("Y1"));
+    EXPECT_EQ(session.linesForRun, session.virtualJobLines);
+    // The end of the shorter job is the end of the run: the controls come back.
+    EXPECT_EQ(session.runCount, 4);
+    EXPECT_EQ(panel.enabledSets.back(), "All");
+}
+
 TEST_F(StreamRun, RefusedLinesCountAsErrorsAndUndefinedFeedGetsTheModalWords) {
     link.respond = [this](const QString& line) {
         if (line == "G5 X1") return QStringLiteral("error: Unsupported command\r\n");

@@ -25,9 +25,10 @@ public:
         if (!plateFound) return std::nullopt;
         return 0.01 * at.X + 0.02 * at.Y;
     }
+    bool setZWorks = true;
     bool setZCoordinate(double z) override {
         setZ = z;
-        return true;
+        return setZWorks;
     }
     TXyza readPosition() override { return at; }
 };
@@ -94,6 +95,16 @@ TEST(VirtualCollection, CancelOrMissingPlateKeepsStoredPointsAndGoesHome) {
     }
 }
 
+TEST(VirtualCollection, RefusedZCoordinateLeavesTheSetupIncomplete) {
+    FakeMachine machine;
+    machine.setZWorks = false;
+    FakePrompts prompts;
+    TTriangles surface;
+    VirtualCollection collection(machine, prompts, surface, UsInches);
+    EXPECT_FALSE(collection.Collect(material(10, 8), std::nullopt).complete);
+    EXPECT_TRUE(prompts.asked.back().contains("Warning"));
+}
+
 TEST(VirtualCollection, StoredReadingsThatFitAreOffered) {
     TVirtualAxes stored{};
     stored[0] = {0.5, 0.5, 0, 0};
@@ -109,6 +120,14 @@ TEST(VirtualCollection, StoredReadingsThatFitAreOffered) {
     EXPECT_TRUE(reused.complete);
     EXPECT_EQ(prompts.asked.front(), "Would you like to use existing File Preferences Virtual settings?");
     EXPECT_EQ(machine.log.filter("move").size(), 0);
+
+    // Without the probe the controller's Z is not on the material.
+    machine.plateFound = false;
+    FakePrompts noPlate;
+    VirtualCollection unprobed(machine, noPlate, surface, UsInches);
+    EXPECT_FALSE(unprobed.Collect(material(10, 8), stored).complete);
+    EXPECT_TRUE(noPlate.asked.back().contains("Warning")) << noPlate.asked.back().toStdString();
+    machine.plateFound = true;
 
     // Readings for a far smaller area are not offered; the points are probed.
     FakePrompts fresh;

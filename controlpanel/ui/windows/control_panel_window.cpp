@@ -6,6 +6,9 @@
 #include "preferences_window.h"
 #include "preview_view.h"
 #include "progress_placement.h"
+#include "serial_virtual_machine.h"
+#include "virtual_windows.h"
+#include "virtual_zero_setup.h"
 
 #include "common/core/Delay.h"
 #include "common/core/ScanToStl.h"
@@ -87,6 +90,8 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     buildWidgets();
     buildMenus();
     createPreferences(preferenceFiles, startupFolder);
+    collectionMachine_ = setup.virtualMachine;
+    createVirtualWindows(startupFolder);
     // Wide enough for the four status panels to show their run texts whole.
     resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
 
@@ -115,6 +120,8 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
 }
 
 TControlPanel::~TControlPanel() {
+    virtual_.reset();
+    virtualMachine_.reset();
     handOff_.reset();
     usbRunner_.reset();
     runner_.reset();
@@ -156,6 +163,13 @@ void TControlPanel::buildWidgets() {
     saveck_->setObjectName(QStringLiteral("saveck"));
     saveck_->hide();
     side->addWidget(saveck_);
+    virtualck_ = new QCheckBox(QStringLiteral("No Virtual"), central);
+    virtualck_->setObjectName(QStringLiteral("virtualck"));
+    virtualck_->setToolTip(
+        QStringLiteral("Creates virtual file that will be loaded at runtime using last known virtual points."));
+    virtualck_->hide();
+    side->addWidget(virtualck_);
+    connect(virtualck_, &QCheckBox::toggled, this, &TControlPanel::virtualckClick);
     auto* btnPreferences = button(QStringLiteral("Preferences"), Control::Preferences, side);
     connect(btnPreferences, &QPushButton::clicked, this, &TControlPanel::PreferencesActExecute);
     btn3DViewer_ = button(QStringLiteral("3D Viewer"), Control::Viewer3D, side);
@@ -326,6 +340,13 @@ void TControlPanel::buildMenus() {
     gridLines_->setCheckable(true);
     gridLines_->setChecked(true);
     connect(gridLines_, &QAction::triggered, this, &TControlPanel::FastDisplay);
+    QMenu* virtualMenu = menuBar()->addMenu(QStringLiteral("Virtual GCode"));
+    QAction* gcodeForRun = virtualMenu->addAction(QStringLiteral("GCode For Run"));
+    connect(gcodeForRun, &QAction::triggered, this, [this] {
+        if (VirtualGCodeForm_) VirtualGCodeForm_->show();
+    });
+    virtualMenu_ = virtualMenu->menuAction();
+    virtualMenu_->setVisible(false);
     QAction* debugList = options->addAction(QStringLiteral("Debug List"));
     connect(debugList, &QAction::triggered, this,
             [this] { debugPanel_->setVisible(!debugPanel_->isVisible()); });
@@ -340,6 +361,9 @@ void TControlPanel::createPreferences(const PreferencesFiles& files,
     PreferencesWindowHooks hooks;
     hooks.currentPositionText = [this] { return qzv_.FormatXyz(connection_->position(), true); };
     hooks.resetDisplayPosition = [this] { resetCPPosition(); };
+    hooks.setVirtualPoints = [this](const std::vector<TXyza>& points) {
+        if (virtual_) virtual_->setStoredPoints(points);
+    };
     preferencesForm_ = new TPreferencesForm(*preferences_, qzv_, dialogs_, startupFolder, hooks, this);
 
     // The editor's colours; BGR numbers as the settings keep colours.
@@ -350,6 +374,44 @@ void TControlPanel::createPreferences(const PreferencesFiles& files,
     SynGCodeSyn1_->GCodeAttri.foreground = ColorFromBgr(0x008000);
     SynGCodeSyn1_->MCodeAttri.foreground = ColorFromBgr(0xC0C0C0);
     SynGCodeSyn1_->setDocument(GCodeSynEdit_->document());
+}
+
+void TControlPanel::createVirtualWindows(const std::filesystem::path& startupFolder) {
+    std::filesystem::path tempJob = startupFolder / "vTemp.tap";
+    std::filesystem::path readings = startupFolder / "vtc.qzv";
+    try {
+        common::FilesUnit files(common::InstallationFolderUnit(common::readShellFolders()),
+                                common::Product::ControlPanel);
+        tempJob = files.GetTempGCodeFileName(0);
+        readings = files.GetVirtualReadingsFileName(0);
+    } catch (const std::exception& e) {
+        addDebug(QStringLiteral("createVirtualWindows : ") + QString::fromLocal8Bit(e.what()));
+    }
+    VirtualGCodeForm_ = new TVirtualGCodeForm(tempJob, this);
+    Triangles_ = std::make_unique<TTriangles>(qzv_.UnitSize);
+    virtualMachine_ = std::make_unique<SerialVirtualMachine>(
+        *rizodu1_, qzv_, [this] { return preferences_->TouchplateThickness(); },
+        [this] { return preferences_->SafeHeightUp(); });
+    if (!collectionMachine_) collectionMachine_ = virtualMachine_.get();
+    VirtualDialogForm_ = new TVirtualDialogForm(
+        *Triangles_, qzv_, [this] { return preferences_->BorderSize(); },
+        [this] { return int(preferences_->CollectionArea); }, this);
+    VirtualDialogForm_->openPreferences = [this] { PreferencesActExecute(); };
+    VirtualDialogForm_->raiseRouter = [this] {
+        if (serialLink_->active()) rizodu1_->MoveAwayFromMaterial(0);
+    };
+    addDockWidget(Qt::RightDockWidgetArea, VirtualDialogForm_);
+    VirtualDialogForm_->setFloating(true);
+    VirtualDialogForm_->hide();
+    virtual_ = std::make_unique<VirtualZeroSetup>(*Triangles_, dialogs_, *preferences_, qzv_, *virtualck_,
+                                                  *VirtualDialogForm_, *VirtualGCodeForm_, *collectionMachine_,
+                                                  QString::fromStdString(readings.string()));
+}
+
+void TControlPanel::virtualckClick(bool checked) {
+    virtualck_->setText(checked ? QStringLiteral("Virtual On") : QStringLiteral("No Virtual"));
+    // A job rewritten for the surface is only sent while virtual zero is on.
+    if (!checked) session_.virtualJobLines.clear();
 }
 
 void TControlPanel::PreferencesActExecute() {
@@ -535,6 +597,15 @@ void TControlPanel::LoadGCodeTask() {
     } catch (const std::exception& e) {
         addDebug(QStringLiteral("LoadGCodeTask ") + QString::fromLocal8Bit(e.what()));
     }
+    session_.virtualJobLines.clear();
+    if (!virtual_->VirtualZeroOn() && serialLink_->active() &&
+        dialogs_.ShowMessageFormPicture(QStringLiteral("Confirmation"),
+                                        QStringLiteral("Do you want to setup this file using virtual zero?"),
+                                        TMsgDlgType::mtConfirmation, QString(), mbYesNo) == mrYes) {
+        virtualck_->setChecked(true);
+        virtualck_->show();
+        virtualMenu_->setVisible(true);
+    }
     ProcessLoadedFile();
     connection_->enableButtons(QStringLiteral("All"));
 }
@@ -588,7 +659,18 @@ void TControlPanel::ProcessLoadedFile() {
     // The laser warning and message belong to this file alone.
     session_.laserDialog = preview_.laserDialog();
     lblMaterialSize_->setText(preview_.materialSizeText());
+    try {
+        virtual_->ResetVirtualSetup(preview_);
+    } catch (const std::exception& e) {
+        addDebug(QStringLiteral("ResetVirtualSetup : ") + QString::fromLocal8Bit(e.what()));
+    }
     FastDisplay();
+    if (virtual_->ready() && VirtualGCodeForm_->lineCount() > 0) {
+        VirtualGCodeForm_->DeleteVirtualFile();
+        if (!VirtualGCodeForm_->WriteVirtualFile())
+            dialogs_.ShowMessageFormPicture(WarningCaption, QStringLiteral("/!\\ The virtual job could not be saved."),
+                                            TMsgDlgType::mtWarning, QString(), mbOKOnly);
+    }
     connection_->showUnits();
     statusPanels_[kLinePanel]->setText(QStringLiteral("File size %1 - line 0").arg(lines.size()));
     statusPanels_[kClockPanel]->setText(ClockText(0));
@@ -598,7 +680,21 @@ void TControlPanel::FastDisplay() {
     if (!Image1_ || session_.jobLines.isEmpty()) return;
     PreviewEvents quiet; // the load has told the operator already
     quiet.pictureFile = previewEvents().pictureFile;
+    const bool rewrite = virtual_ && virtual_->ready();
+    if (rewrite) {
+        // The drawing pass writes the job again for the surface.
+        VirtualGCodeForm_->ClearText();
+        const int count = session_.jobLines.size();
+        quiet.virtualZShift = [this](double x, double y) { return virtual_->zShift(x, y); };
+        quiet.virtualLine = [this, count](const QString& line) { VirtualGCodeForm_->AddLine(line, count); };
+    }
     Image1_->FastDisplay(preview_, session_.jobLines, qzv_, previewSettings(), quiet);
+    if (rewrite) {
+        VirtualGCodeForm_->showLines();
+        session_.virtualJobLines = VirtualGCodeForm_->lines();
+    } else {
+        session_.virtualJobLines.clear();
+    }
     if (!preview_.errorText().isEmpty()) addDebug(preview_.errorText());
 }
 

@@ -15,6 +15,7 @@
 #include "controlpanel/machine/PreferencesObject.h"
 #include "controlpanel/machine/QZV.h"
 #include "controlpanel/machine/Rizodu.h"
+#include "controlpanel/machine/Triangles.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -39,6 +40,11 @@ class TPreviewView;
 namespace millora {
 
 class TPreferencesForm;
+class TVirtualDialogForm;
+class TVirtualGCodeForm;
+class SerialVirtualMachine;
+class VirtualZeroSetup;
+class VirtualCollectionMachine;
 
 // What the main window is built with; tests put a scripted dialog set and a
 // shortened run timing here.
@@ -47,6 +53,8 @@ struct ControlPanelSetup {
     QStringList commandLine;            // arguments without the program path
     QString handOffFolder = DefaultHandOffFolder();
     StreamTimings timings;
+    // The machine the virtual-point collection drives; empty: the serial link.
+    VirtualCollectionMachine* virtualMachine = nullptr;
 };
 
 // The control panel's main window ("DIZ Control Panel"): finds a controller,
@@ -90,6 +98,10 @@ public:
     TSynGCodeSyn* gcodeHighlighter() const { return SynGCodeSyn1_; }
     // Shows the preferences window and takes over the unit chosen there.
     void PreferencesActExecute();
+    QCheckBox* virtualCheckBox() const { return virtualck_; }
+    VirtualZeroSetup& virtualSetup() { return *virtual_; }
+    TVirtualDialogForm* virtualDialog() const { return VirtualDialogForm_; }
+    TVirtualGCodeForm* virtualViewer() const { return VirtualGCodeForm_; }
 
 signals:
     // The run loop returned (job ended, paused or stopped).
@@ -113,6 +125,8 @@ private:
     void LoadGCodeTask();
     void ProcessLoadedFile();
     void FastDisplay();
+    void createVirtualWindows(const std::filesystem::path& startupFolder);
+    void virtualckClick(bool checked);
     PreviewEvents previewEvents();
     PreviewSettings previewSettings() const;
 
@@ -195,6 +209,15 @@ private:
     QPushButton* EditGCodeBtn_ = nullptr;
     QCheckBox* saveck_ = nullptr;
     QTimer* reload_ = nullptr;
+
+    QCheckBox* virtualck_ = nullptr;
+    QAction* virtualMenu_ = nullptr;
+    TVirtualDialogForm* VirtualDialogForm_ = nullptr;
+    TVirtualGCodeForm* VirtualGCodeForm_ = nullptr;
+    std::unique_ptr<SerialVirtualMachine> virtualMachine_;
+    VirtualCollectionMachine* collectionMachine_ = nullptr;
+    std::unique_ptr<TTriangles> Triangles_;
+    std::unique_ptr<VirtualZeroSetup> virtual_;
 };
 
 } // namespace millora
