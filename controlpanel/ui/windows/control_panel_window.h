@@ -32,7 +32,8 @@ class TSynGCodeSyn;
 
 namespace millora {
 class TPreviewView;
-}
+class THelpMenus;
+} // namespace millora
 
 namespace millora {
 
@@ -102,6 +103,7 @@ private:
     void WMOpenFileText(const QString& text);
     void rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites);
     void fileItemClick(const QString& path, bool favourite);
+    void buildHelpMenus(const QString& startupFolder, const QString& handOffFolder);
     void createPreferences(const PreferencesFiles& files, const std::filesystem::path& startupFolder);
     void resetCPPosition();
     void LoadGCodeTask();
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<ConnectionController> connection_;
     std::unique_ptr<SerialRunController> runner_;
     std::unique_ptr<TextHandOffServer> handOff_;
+    THelpMenus* helpMenus_ = nullptr; // firmware, guides, versions, other programs
 
     QStringList debugList_;
     FileHistory favoritesList_, recentFilesList_;
