@@ -143,6 +143,39 @@ void TSimController::HandleLine(const std::string& raw, std::vector<TSimReply>& 
         out.push_back(r);
 }
 
+void TSimController::HandleLcdFile(const std::string& lcd, const std::string& raw,
+                                   std::vector<TSimReply>& out) {
+    auto say = [&](const char* code) { out.push_back({0, std::string(code) + "\r\n"}); };
+    if (fOpt.LcdNoDrive) return say("ER10");
+    if (StartsWith(lcd, "#FE=")) {
+        say(fLcdFiles.count(lcd.substr(4)) ? "OK24" : "ER11");
+    } else if (StartsWith(lcd, "#FD=")) {
+        ++fLcdDeletes;
+        if (fOpt.LcdDeleteFails || !fLcdFiles.erase(lcd.substr(4)))
+            say("ER11");
+        else
+            say("OK21");
+    } else if (StartsWith(lcd, "#FN=")) {
+        fLcdOpen = lcd.size() > 4 ? lcd.substr(4) : "NEWFILE";
+        fLcdFiles[fLcdOpen].clear();
+        fLcdWrites = 0;
+        say("OK20");
+    } else if (StartsWith(lcd, "#FW=")) {
+        if (fLcdOpen.empty()) return say("ER15");
+        const int index = fLcdWrites++;
+        if (index < fOpt.LcdSilentWrites) return;
+        if (index == fOpt.LcdWriteErrorAt) return say("ER15");
+        fLcdFiles[fLcdOpen].push_back(raw.substr(4));
+        say("OK22");
+    } else if (lcd == "#FC") {
+        if (fLcdOpen.empty() || fOpt.LcdCloseFails) return say("ER12");
+        fLcdOpen.clear();
+        say("OK23");
+    } else {
+        say("ER 1");
+    }
+}
+
 bool TSimController::HandleDollar(const std::string& cmd, std::vector<TSimReply>& out) {
     const std::string up = Upper(Trim(cmd));
     if (up == "$BPNV") {
@@ -161,6 +194,10 @@ bool TSimController::HandleDollar(const std::string& cmd, std::vector<TSimReply>
             return true;
         }
         const std::string lcd = up.substr(4);
+        if (StartsWith(lcd, "#F")) {
+            HandleLcdFile(lcd, Trim(cmd).substr(4), out);
+            return true;
+        }
         if (lcd == "#LBV")
             out.push_back({0, "V=1.05\r\n"});
         else if (lcd == "#LSN")

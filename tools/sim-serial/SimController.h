@@ -4,6 +4,7 @@
 // machine position in inches. Faults can be injected for tests.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct TSimOptions {
     bool LcdError = false; // the pendant answers with an error
     int BusyPolls = 0;     // status reports that show motion after a move
     int ProbeDelayMs = 20; // time between the probe's ok and its result
+    // The pendant's flash drive.
+    bool LcdNoDrive = false;     // file commands answer "ER10"
+    int LcdWriteErrorAt = -1;    // this written line (0-based) answers "ER15"
+    bool LcdCloseFails = false;  // closing answers "ER12"
+    bool LcdDeleteFails = false; // deleting answers "ER11" and keeps the file
+    int LcdSilentWrites = 0;     // the first N line writes get no reply
     std::string Identity = "dravik";
 };
 
@@ -50,10 +57,16 @@ public:
 
     virtual std::string StatusReport();
 
+    // Files on the pendant's flash drive (name -> lines); a file opened with
+    // a bare "#FN=" is stored as "NEWFILE".
+    std::map<std::string, std::vector<std::string>>& LcdFiles() { return fLcdFiles; }
+    int LcdDeletes() const { return fLcdDeletes; }
+
 protected:
     virtual void HandleLine(const std::string& line, std::vector<TSimReply>& out);
     void HandleWords(const std::string& line, std::vector<TSimReply>& out, bool& replied);
     bool HandleDollar(const std::string& cmd, std::vector<TSimReply>& out);
+    void HandleLcdFile(const std::string& lcd, const std::string& raw, std::vector<TSimReply>& out);
 
     TSimOptions fOpt;
     std::string fReceived;
@@ -67,4 +80,8 @@ protected:
     int fLines = 0; // command lines (not empty ones)
     bool fVanished = false;
     bool fVanishWhenAnswered = false;
+    std::map<std::string, std::vector<std::string>> fLcdFiles;
+    std::string fLcdOpen; // name of the open file, empty when none
+    int fLcdWrites = 0;
+    int fLcdDeletes = 0;
 };

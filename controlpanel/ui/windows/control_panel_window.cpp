@@ -1,5 +1,7 @@
 #include "control_panel_window.h"
 
+#include "help_menus.h"
+
 #include "command_line.h"
 #include "file_loading.h"
 #include "import_image_window.h"
@@ -92,6 +94,7 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     createPreferences(preferenceFiles, startupFolder);
     collectionMachine_ = setup.virtualMachine;
     createVirtualWindows(startupFolder);
+    buildHelpMenus(QString::fromStdString(startupFolder.string()), setup.handOffFolder);
     // Wide enough for the four status panels to show their run texts whole.
     resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
 
@@ -350,6 +353,34 @@ void TControlPanel::buildMenus() {
     QAction* debugList = options->addAction(QStringLiteral("Debug List"));
     connect(debugList, &QAction::triggered, this,
             [this] { debugPanel_->setVisible(!debugPanel_->isVisible()); });
+}
+
+void TControlPanel::buildHelpMenus(const QString& startupFolder, const QString& handOffFolder) {
+    HelpMenuContext c;
+    c.window = this;
+    c.dialogs = &dialogs_;
+    c.serial = rizodu1_.get();
+    c.serialActive = [this] { return serialLink_->active(); };
+    c.usbActive = [this] { return roviv1_ && roviv1_->active(); };
+    c.findController = [this] { connection_->findController(); };
+    c.gcodePosition = [this] { return qzv_.FormatGCode(connection_->position(), false); };
+    c.addDebug = [this](const QString& line) { addDebug(line); };
+    c.dataFolder = dataFolder_;
+    c.startupFolder = startupFolder;
+    c.programFolder = QCoreApplication::applicationDirPath();
+    c.handOffFolder = handOffFolder;
+    helpMenus_ =
+        new THelpMenus(c, LoadWebServiceSettings(QDir(dataFolder_).filePath("webservice.ini")), this);
+    helpMenus_->addMenus(menuBar());
+    controlActions_[Control::CheckSoftwareUpdates] = helpMenus_->softwareUpdatesAction();
+    controlActions_[Control::CheckBetaSoftware] = helpMenus_->betaAction();
+    auto* snapshot = new QPushButton(QStringLiteral("Snapshot"), this);
+    auto* laserScan = new QPushButton(QStringLiteral("Laser Scan"), this);
+    snapshot->hide();
+    laserScan->hide();
+    helpMenus_->wireButtons(btn3DViewer_, snapshot, laserScan);
+    connection_->setFirmwareUpdate([this] { helpMenus_->runControllerUpdate(); });
+    connection_->setLcdUpdate([this] { helpMenus_->runLcdUpdate(); });
 }
 
 void TControlPanel::createPreferences(const PreferencesFiles& files,
@@ -796,6 +827,7 @@ void TControlPanel::setContinueShown(bool shown) {
 
 void TControlPanel::showConnection(ConnectionKind kind) {
     setWindowTitle(WindowTitle(kind));
+    if (helpMenus_) helpMenus_->showFirmwareItems(kind == ConnectionKind::Serial);
     if (kind == ConnectionKind::Serial) {
         // A serial controller starts jogging at the middle speed.
         if (auto* medium = qobject_cast<QRadioButton*>(controlWidgets_[Control::SpeedMedium]))

@@ -35,7 +35,8 @@ class TSynGCodeSyn;
 
 namespace millora {
 class TPreviewView;
-}
+class THelpMenus;
+} // namespace millora
 
 namespace millora {
 
@@ -119,6 +120,7 @@ private:
     void WMOpenFileText(const QString& text);
     void rebuildFileMenu(QMenu* menu, const FileHistory& history, bool favourites);
     void fileItemClick(const QString& path, bool favourite);
+    void buildHelpMenus(const QString& startupFolder, const QString& handOffFolder);
     void createPreferences(const PreferencesFiles& files, const std::filesystem::path& startupFolder);
     void createUsbRun();
     void resetCPPosition();
@@ -168,6 +170,7 @@ private:
     // load is run.
     UsbRunFiles usbRunFiles_;
     std::unique_ptr<TextHandOffServer> handOff_;
+    THelpMenus* helpMenus_ = nullptr; // firmware, guides, versions, other programs
 
     QStringList debugList_;
     FileHistory favoritesList_, recentFilesList_;
