@@ -1,6 +1,7 @@
 #include "print3d/pipeline/print_pipeline.h"
 #include "lx/gcode/job_writer.h"
 #include "lx/ordering/post_process.h"
+#include "print3d/pipeline/batch_pipe.h"
 #include "print3d/pipeline/job_naming.h"
 #include "print3d/pipeline/layer_loop.h"
 #include "print3d/triangles/scene_to_triangles.h"
@@ -284,7 +285,7 @@ bool TPrintPipeline::streamJob(const std::filesystem::path& fileName, const std:
     // neither the whole ordered list nor its copy in user units is ever held.
     std::unique_ptr<lx::TLXJobWriter> writer;
     try {
-        lx::LXIPostProcessPrintTo(GPrintOutput, GFoundation, pars, [&](lx::TVQRegionArrayInt& batch) {
+        auto post = [&](lx::TVQRegionArrayInt& batch) {
             if (batch.empty()) return;
             if (!writer) {
                 // Nothing is written for a print without a single region.
@@ -300,7 +301,15 @@ bool TPrintPipeline::streamJob(const std::filesystem::path& fileName, const std:
             fToolRegionCount += batch.size();
             for (const lx::TVQRegionInt& r : batch)
                 writer->post(r);
-        });
+        };
+        auto order = [&](const RegionBatchSink& sink) {
+            lx::LXIPostProcessPrintTo(GPrintOutput, GFoundation, pars, sink);
+        };
+        // The next layers are put in order while one is posted.
+        if (LayerLoop(fThreads).threads() > 1)
+            PipeBatches(order, post);
+        else
+            order(post);
         if (!writer) return false;
         writer->finish();
         writer.reset();
