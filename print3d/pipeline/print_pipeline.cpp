@@ -284,6 +284,7 @@ bool TPrintPipeline::streamJob(const std::filesystem::path& fileName, const std:
     // The regions are posted layer by layer as they are put in order, so
     // neither the whole ordered list nor its copy in user units is ever held.
     std::unique_ptr<lx::TLXJobWriter> writer;
+    bool begun = false; // a partial file may exist
     try {
         auto post = [&](lx::TVQRegionArrayInt& batch) {
             if (batch.empty()) return;
@@ -295,6 +296,7 @@ bool TPrintPipeline::streamJob(const std::filesystem::path& fileName, const std:
                 fHost.processMessages();
                 const lx::TStringList header{CreatedLine(Post, fHost.timeAndDate(), hint),
                                              UnitsLine(pars.LinearUnits)};
+                begun = true;
                 lx::LXOpenGCodeFile(fileName, Post, header);
                 writer = std::make_unique<lx::TLXJobWriter>(fileName, Post, pars);
             }
@@ -317,7 +319,7 @@ bool TPrintPipeline::streamJob(const std::filesystem::path& fileName, const std:
         fHost.setBusyCursor(false);
         return true;
     } catch (const std::exception& e) {
-        if (!writer) throw; // failed before any file was begun
+        if (!begun) throw; // failed before any file was begun
         writer.reset();
         std::error_code ignored;
         std::filesystem::path partial = fileName;
