@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     std::error_code sizeError;
     const auto bytes = fs::file_size(output, sizeError);
     std::printf("facets %zu, layers %zu, tool regions %zu, time %.3f s, peak memory %.0f MB, file %s (%s)\n",
-                part.model.meshes.front().triangleCount(), layers, pipeline.toolRegions().size(), seconds,
+                part.model.meshes.front().triangleCount(), layers, pipeline.toolRegionCount(), seconds,
                 usage.ru_maxrss / 1024.0, outputArg == "-" ? "removed" : output.c_str(),
                 sizeError ? "not written" : (std::to_string(bytes / 1024) + " KB").c_str());
     return host.errors.empty() ? 0 : 1;

@@ -3,7 +3,9 @@
 // own name when complete, so an interrupted run never leaves a job behind.
 
 #include "lx/gcode/block_writer.h"
+#include "lx/gcode/job_writer.h"
 #include "lx/lx.h"
+#include "lx/ordering/post_process.h"
 #include "lx/ordering/travel_route.h"
 
 #include <algorithm>
@@ -147,6 +149,37 @@ void LXPostAndSaveGCode(const TVQRegionArray& regions, const std::filesystem::pa
         poster.region(r);
     poster.finish();
     if (!out) throw std::runtime_error("cannot write " + partialName(fileName).string());
+}
+
+struct TLXJobWriter::State {
+    State(const std::filesystem::path& fileName, const TVQPostProcessor& post, const TVQLXParameters& p)
+        : fileName(fileName), pars(p), out(openForAppend(fileName)), poster(post, pars, out) {
+        // Extrusion counts from 0 on every axis of the job.
+        out << " G92 A0 B0 C0\n";
+    }
+    std::filesystem::path fileName;
+    TVQLXParameters pars;
+    std::ofstream out;
+    Poster poster;
+    TVQRegion region; // reused: its entity list keeps its room
+};
+
+TLXJobWriter::TLXJobWriter(const std::filesystem::path& fileName, const TVQPostProcessor& post,
+                           const TVQLXParameters& pars)
+    : f(std::make_unique<State>(fileName, post, pars)) {}
+
+TLXJobWriter::~TLXJobWriter() = default;
+
+void TLXJobWriter::post(const TVQRegionInt& region) {
+    if (region.Entities.empty()) return;
+    LXIToolRegionToOutRegion(region, f->region, f->pars);
+    f->poster.region(f->region);
+}
+
+void TLXJobWriter::finish() {
+    f->poster.finish();
+    f->out.flush();
+    if (!f->out) throw std::runtime_error("cannot write " + partialName(f->fileName).string());
 }
 
 void LXCloseGCodeFile(const std::filesystem::path& fileName, TVQPostProcessor post) {

@@ -1,7 +1,7 @@
 // Flattening the outputs into one list of tool regions in printing order,
 // and turning them into posting regions in user units.
 
-#include "lx/lx.h"
+#include "lx/ordering/post_process.h"
 #include "lx/ordering/travel_route.h"
 
 #include <algorithm>
@@ -204,24 +204,18 @@ void appendParts(TVQRegionArrayInt& to, const std::vector<const TVQSuperRegionAr
 
 // Layer by layer across all models so that the head only ever rises:
 // foundation, then per layer supports, then walls, bridges and fill part by
-// part; the brim
-// goes before the first layer that holds anything.
+// part; the brim goes before the first layer that holds anything.
 void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFoundation& foundation,
-             TVQRegionArrayInt& toolRegs, const TVQLXParameters& pars) {
+             const TVQLXParameters& pars, const TLXRegionSink& sink) {
     // Travels up to two line widths go straight.
     const double routeMinimum = 2.0 * std::max(1, pars.StepOffsetI);
-    toolRegs.clear();
-    append(toolRegs, foundation.FoundBaseRegs);
-    append(toolRegs, foundation.FoundMeshRegs);
-    size_t layers = 0, regions = toolRegs.size() + foundation.Brim.size();
-    for (const TVQModelOutput* out : outputs) {
+    TVQRegionArrayInt batch;
+    append(batch, foundation.FoundBaseRegs);
+    append(batch, foundation.FoundMeshRegs);
+    sink(batch);
+    size_t layers = 0;
+    for (const TVQModelOutput* out : outputs)
         layers = std::max(layers, layerCount(*out));
-        for (const auto* kind :
-             {&out->GPerimetersI, &out->GFillI, &out->GSupportI, &out->GSupportPillarI, &out->GBridgesI})
-            for (const TVQRegionArrayInt& layer : *kind)
-                regions += layer.size();
-    }
-    toolRegs.reserve(regions + regions / 16); // travel routes besides
     bool brimDone = foundation.Brim.empty();
     Head head;
     for (size_t i = 0; i < layers; ++i) {
@@ -232,13 +226,36 @@ void flatten(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFo
             appendParts(layer, {&out->GPerimetersI, &out->GBridgesI, &out->GFillI}, i, head, routeMinimum);
         }
         if (!brimDone && !layer.empty()) {
-            append(toolRegs, foundation.Brim);
+            TVQRegionArrayInt brim;
+            append(brim, foundation.Brim);
+            sink(brim);
             brimDone = true;
         }
-        toolRegs.insert(toolRegs.end(), std::make_move_iterator(layer.begin()),
-                        std::make_move_iterator(layer.end()));
+        sink(layer);
     }
-    if (!brimDone) append(toolRegs, foundation.Brim);
+    if (!brimDone) {
+        TVQRegionArrayInt brim;
+        append(brim, foundation.Brim);
+        sink(brim);
+    }
+}
+
+// Collects what flatten hands on into one list.
+void flattenInto(const std::vector<const TVQModelOutput*>& outputs, const TVQPrintFoundation& foundation,
+                 TVQRegionArrayInt& toolRegs, const TVQLXParameters& pars) {
+    toolRegs.clear();
+    size_t regions =
+        foundation.FoundBaseRegs.size() + foundation.FoundMeshRegs.size() + foundation.Brim.size();
+    for (const TVQModelOutput* out : outputs)
+        for (const auto* kind :
+             {&out->GPerimetersI, &out->GFillI, &out->GSupportI, &out->GSupportPillarI, &out->GBridgesI})
+            for (const TVQRegionArrayInt& layer : *kind)
+                regions += layer.size();
+    toolRegs.reserve(regions + regions / 16); // travel routes besides
+    flatten(outputs, foundation, pars, [&](TVQRegionArrayInt& batch) {
+        toolRegs.insert(toolRegs.end(), std::make_move_iterator(batch.begin()),
+                        std::make_move_iterator(batch.end()));
+    });
 }
 
 } // namespace
@@ -248,54 +265,63 @@ void LXIPostProcessPrint(TVQPrintOutput& output, TVQPrintFoundation& foundation,
     std::vector<const TVQModelOutput*> outputs;
     for (const TVQModelOutput& out : output)
         outputs.push_back(&out);
-    flatten(outputs, foundation, toolRegs, pars);
+    flattenInto(outputs, foundation, toolRegs, pars);
 }
 
 void LXIPostProcessOneModel(TVQModelOutput& output, TVQPrintFoundation& foundation,
                             TVQRegionArrayInt& toolRegs, TVQLXParameters pars) {
-    flatten({&output}, foundation, toolRegs, pars);
+    flattenInto({&output}, foundation, toolRegs, pars);
+}
+
+void LXIPostProcessPrintTo(const TVQPrintOutput& output, const TVQPrintFoundation& foundation,
+                           const TVQLXParameters& pars, const TLXRegionSink& sink) {
+    std::vector<const TVQModelOutput*> outputs;
+    for (const TVQModelOutput& out : output)
+        outputs.push_back(&out);
+    flatten(outputs, foundation, pars, sink);
+}
+
+void LXIToolRegionToOutRegion(const TVQRegionInt& r, TVQRegion& out, const TVQLXParameters& pars) {
+    const double k = pars.RasterDPI > 0 ? 1.0 / pars.RasterDPI : 1.0;
+    double ox = 0, oy = 0;
+    if (r.Tool >= 0 && static_cast<size_t>(r.Tool) < pars.Heads.size()) {
+        ox = pars.Heads[static_cast<size_t>(r.Tool)].XOffset;
+        oy = pars.Heads[static_cast<size_t>(r.Tool)].YOffset;
+    }
+    out.Parent = r.Parent;
+    out.Direction = r.Direction;
+    out.Box = {r.Box.xmin * k + ox, r.Box.ymin * k + oy, r.Box.ymax * k + oy, r.Box.xmax * k + ox};
+    out.Feed = r.Feed;
+    out.VolumeRatio = r.VolumeRatio;
+    out.Tool = r.Tool;
+    out.Depth = r.Depth * k;
+    out.Open = r.Open;
+    out.Island = r.Island;
+    out.Selected = r.Selected;
+    out.Up = r.Up;
+    out.Approach = r.Approach;
+    out.Pass = r.Pass;
+    out.Entities.resize(r.Entities.size());
+    for (size_t n = 0; n < r.Entities.size(); ++n) {
+        const TVQEntityInt& e = r.Entities[n];
+        TVQEntity& q = out.Entities[n];
+        q.X = e.X * k + ox;
+        q.Y = e.Y * k + oy;
+        q.X2 = e.X2 * k + ox;
+        q.Y2 = e.Y2 * k + oy;
+        q.Rad = e.Rad * k;
+        q.Box = {e.Box.xmin * k + ox, e.Box.ymin * k + oy, e.Box.ymax * k + oy, e.Box.xmax * k + ox};
+        q.Island = e.Island;
+    }
 }
 
 void LXICopyRegionsToOutRegionsOffset(const TVQRegionArrayInt& toolRegs, TVQRegionArray& outRegs,
                                       TVQLXParameters pars) {
-    const double k = pars.RasterDPI > 0 ? 1.0 / pars.RasterDPI : 1.0;
     const size_t base = outRegs.size();
     outRegs.resize(base + toolRegs.size());
     auto convert = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const TVQRegionInt& r = toolRegs[i];
-            double ox = 0, oy = 0;
-            if (r.Tool >= 0 && static_cast<size_t>(r.Tool) < pars.Heads.size()) {
-                ox = pars.Heads[static_cast<size_t>(r.Tool)].XOffset;
-                oy = pars.Heads[static_cast<size_t>(r.Tool)].YOffset;
-            }
-            TVQRegion& out = outRegs[base + i];
-            out.Parent = r.Parent;
-            out.Direction = r.Direction;
-            out.Box = {r.Box.xmin * k + ox, r.Box.ymin * k + oy, r.Box.ymax * k + oy, r.Box.xmax * k + ox};
-            out.Feed = r.Feed;
-            out.VolumeRatio = r.VolumeRatio;
-            out.Tool = r.Tool;
-            out.Depth = r.Depth * k;
-            out.Open = r.Open;
-            out.Island = r.Island;
-            out.Selected = r.Selected;
-            out.Up = r.Up;
-            out.Approach = r.Approach;
-            out.Pass = r.Pass;
-            out.Entities.resize(r.Entities.size());
-            for (size_t n = 0; n < r.Entities.size(); ++n) {
-                const TVQEntityInt& e = r.Entities[n];
-                TVQEntity& q = out.Entities[n];
-                q.X = e.X * k + ox;
-                q.Y = e.Y * k + oy;
-                q.X2 = e.X2 * k + ox;
-                q.Y2 = e.Y2 * k + oy;
-                q.Rad = e.Rad * k;
-                q.Box = {e.Box.xmin * k + ox, e.Box.ymin * k + oy, e.Box.ymax * k + oy, e.Box.xmax * k + ox};
-                q.Island = e.Island;
-            }
-        }
+        for (size_t i = from; i < to; ++i)
+            LXIToolRegionToOutRegion(toolRegs[i], outRegs[base + i], pars);
     };
     // Each region converts on its own: a large job is split over the cores.
     const size_t count = toolRegs.size();

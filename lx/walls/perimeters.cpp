@@ -4,6 +4,7 @@
 #include "lx/lx.h"
 #include "lx/slice/clip_ops.h"
 #include "lx/slice/layer_heights.h"
+#include "lx/slice/parallel_layers.h"
 
 #include <algorithm>
 
@@ -65,17 +66,18 @@ void LXMakeNextFillAreas(TBoundaryModel& bmodel, TVQLXParameters pars) {
         return clip::treePaths(bmodel.Areas[static_cast<size_t>(layer)]);
     };
 
-    TPaths below;
-    for (int32_t i = std::max(0, bmodel.StartL); i <= bmodel.EndL; ++i) {
+    // Each layer reads the areas and writes only its own entries.
+    const int32_t start = std::max(0, bmodel.StartL);
+    ForEachLayer(start, bmodel.EndL, [&](int32_t i) {
         const TPaths here = areaPaths(i);
         const double inset = walls > 0 ? walls - kFillOverlap : 0;
         bmodel.NextFillArea[static_cast<size_t>(i)] = clip::offset(here, -inset * step);
         if (overhangs && i > bmodel.StartL) {
+            const TPaths below = i > start ? areaPaths(i - 1) : TPaths{};
             const TPaths free = clip::subtract(here, clip::offset(below, reach));
             bmodel.BridgeSupport[static_cast<size_t>(i)] = clip::dropSmall(free, step * step);
         }
-        below = here;
-    }
+    });
 }
 
 } // namespace lx

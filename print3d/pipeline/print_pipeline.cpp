@@ -1,4 +1,7 @@
 #include "print3d/pipeline/print_pipeline.h"
+#include "lx/gcode/job_writer.h"
+#include "lx/ordering/post_process.h"
+#include "print3d/pipeline/batch_pipe.h"
 #include "print3d/pipeline/job_naming.h"
 #include "print3d/pipeline/layer_loop.h"
 #include "print3d/triangles/scene_to_triangles.h"
@@ -7,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace print3d {
@@ -254,11 +258,15 @@ void TPrintPipeline::ReportLayerErrors() {
 
 bool TPrintPipeline::writeJob(const std::filesystem::path& fileName, const lx::TStringList& header,
                               const lx::TVQLXParameters& pars) {
-    lx::TVQRegionArray posting;
+    fToolRegionCount = GToolRegs.size();
     try {
-        lx::LXICopyRegionsToOutRegionsOffset(GToolRegs, posting, pars);
         lx::LXOpenGCodeFile(fileName, Post, header);
-        lx::LXPostAndSaveGCode(posting, fileName, Post, pars);
+        {
+            lx::TLXJobWriter writer(fileName, Post, pars);
+            for (const lx::TVQRegionInt& r : GToolRegs)
+                writer.post(r);
+            writer.finish();
+        }
         lx::LXCloseGCodeFile(fileName, Post);
         return true;
     } catch (const std::exception& e) {
@@ -267,6 +275,58 @@ bool TPrintPipeline::writeJob(const std::filesystem::path& fileName, const lx::T
         partial += ".partial";
         std::filesystem::remove(partial, ignored);
         fHost.showError("The G-code file " + fileName.string() + " was not written: " + e.what());
+        return false;
+    }
+}
+
+bool TPrintPipeline::streamJob(const std::filesystem::path& fileName, const std::string& hint,
+                               const lx::TVQLXParameters& pars) {
+    // The regions are posted layer by layer as they are put in order, so
+    // neither the whole ordered list nor its copy in user units is ever held.
+    std::unique_ptr<lx::TLXJobWriter> writer;
+    bool begun = false; // a partial file may exist
+    try {
+        auto post = [&](lx::TVQRegionArrayInt& batch) {
+            if (batch.empty()) return;
+            if (!writer) {
+                // Nothing is written for a print without a single region.
+                fHost.setBusyCursor(true);
+                Post.AppendFile = true;
+                fHost.setProgressText("Posting GCode. Please Wait...");
+                fHost.processMessages();
+                const lx::TStringList header{CreatedLine(Post, fHost.timeAndDate(), hint),
+                                             UnitsLine(pars.LinearUnits)};
+                begun = true;
+                lx::LXOpenGCodeFile(fileName, Post, header);
+                writer = std::make_unique<lx::TLXJobWriter>(fileName, Post, pars);
+            }
+            fToolRegionCount += batch.size();
+            for (const lx::TVQRegionInt& r : batch)
+                writer->post(r);
+        };
+        auto order = [&](const RegionBatchSink& sink) {
+            lx::LXIPostProcessPrintTo(GPrintOutput, GFoundation, pars, sink);
+        };
+        // The next layers are put in order while one is posted.
+        if (LayerLoop(fThreads).threads() > 1)
+            PipeBatches(order, post);
+        else
+            order(post);
+        if (!writer) return false;
+        writer->finish();
+        writer.reset();
+        lx::LXCloseGCodeFile(fileName, Post);
+        fHost.setBusyCursor(false);
+        return true;
+    } catch (const std::exception& e) {
+        if (!begun) throw; // failed before any file was begun
+        writer.reset();
+        std::error_code ignored;
+        std::filesystem::path partial = fileName;
+        partial += ".partial";
+        std::filesystem::remove(partial, ignored);
+        fHost.showError("The G-code file " + fileName.string() + " was not written: " + e.what());
+        fHost.setBusyCursor(false);
         return false;
     }
 }
@@ -295,6 +355,7 @@ void TPrintPipeline::DoPrintParts(const TableParts& parts, lx::TVQLXParameters p
                 GPrintOutput.clear();
                 GPrintOutput.resize(n);
                 GToolRegs.clear();
+                fToolRegionCount = 0;
                 GFoundation = lx::TVQPrintFoundation{};
                 lx::TClipMeshFill meshes;
                 lx::LXCreateGlobalMeshes(meshes, pars);
@@ -321,19 +382,8 @@ void TPrintPipeline::DoPrintParts(const TableParts& parts, lx::TVQLXParameters p
 
                 fHost.setProgressText("Optimizing. Please Wait...");
                 fHost.processMessages();
-                lx::LXIPostProcessPrint(GPrintOutput, GFoundation, GToolRegs, pars);
-
                 // A cancelled or damaged run must not look like a finished job.
-                if (!GToolRegs.empty() && !runSpoiled()) {
-                    fHost.setBusyCursor(true);
-                    Post.AppendFile = true;
-                    fHost.setProgressText("Posting GCode. Please Wait...");
-                    fHost.processMessages();
-                    const lx::TStringList header{CreatedLine(Post, fHost.timeAndDate(), parts.front().hint),
-                                                 UnitsLine(pars.LinearUnits)};
-                    writeJob(fileName, header, pars);
-                    fHost.setBusyCursor(false);
-                }
+                if (!runSpoiled()) streamJob(fileName, parts.front().hint, pars);
             }
         }
     } catch (const std::exception& e) {
@@ -366,6 +416,7 @@ void TPrintPipeline::DoPrintSpecial(const TableParts& parts, const lx::TVQModel&
             GPrintOutput.clear();
             GPrintOutput.resize(n + 1);
             GToolRegs.clear();
+            fToolRegionCount = 0;
             GFoundation = lx::TVQPrintFoundation{};
             lx::TClipMeshFill meshes;
             lx::LXCreateGlobalMeshes(meshes, pars);
@@ -490,6 +541,7 @@ void TPrintPipeline::DoPrintAlignPattern(lx::TVQLXParameters pars, const std::fi
             // Nothing of an earlier print may end up in the pattern file.
             GFoundation = lx::TVQPrintFoundation{};
             GToolRegs.clear();
+            fToolRegionCount = 0;
             BModels.clear();
             lx::LXIPrepareOutputForAlignment(GPrintOutput, pars);
             MakeAlignRegions(vert, pars);

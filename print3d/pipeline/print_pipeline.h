@@ -56,7 +56,8 @@ public:
     const lx::TBoundaryModelArray& boundaryModels() const { return BModels; }
     const lx::TVQPrintOutput& printOutput() const { return GPrintOutput; }
     const lx::TVQPrintFoundation& foundation() const { return GFoundation; }
-    const lx::TVQRegionArrayInt& toolRegions() const { return GToolRegs; }
+    // Tool regions posted into the last job (the plate's of a two-file print).
+    size_t toolRegionCount() const { return fToolRegionCount; }
     const std::vector<std::string>& layerErrors() const { return LayErrList; }
     const lx::TVQPostProcessor& post() const { return Post; }
     double drawScale() const { return fDrawScale; }
@@ -83,7 +84,12 @@ private:
     void layerFailed(const std::string& message, int layer);
     void progress(const char* format, int layer, int last);
 
-    // Runs the three calls that write one job; a failure leaves no file.
+    // Orders the regions of all outputs and posts them as they come, into a
+    // job that is only begun when there is a region; a failure leaves no
+    // file. True when the job was written.
+    bool streamJob(const std::filesystem::path& fileName, const std::string& hint,
+                   const lx::TVQLXParameters& pars);
+    // Posts GToolRegs as one job; a failure leaves no file.
     bool writeJob(const std::filesystem::path& fileName, const lx::TStringList& header,
                   const lx::TVQLXParameters& pars);
     bool runSpoiled() const { return DoCancel || !LayErrList.empty(); }
@@ -93,7 +99,8 @@ private:
     lx::TBoundaryModelArray BModels;
     lx::TVQPrintOutput GPrintOutput;
     lx::TVQPrintFoundation GFoundation;
-    lx::TVQRegionArrayInt GToolRegs;
+    lx::TVQRegionArrayInt GToolRegs; // plate and alignment runs only
+    size_t fToolRegionCount = 0;
     lx::TVQPostProcessor Post;
     std::vector<std::string> LayErrList;
     std::atomic<bool> DoCancel{false};

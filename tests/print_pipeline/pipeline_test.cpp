@@ -227,6 +227,57 @@ TEST_F(Pipeline, OneThreadAndManyWriteTheSameJob) {
     EXPECT_TRUE(jobs[0] == jobs[1]);
 }
 
+// The job is posted layer by layer as the regions are put in order; it must
+// be the very file that ordering everything into one list, converting that
+// list and posting it writes.
+TEST_F(Pipeline, JobPostedAsItIsOrderedMatchesTheOneListJob) {
+    print3d::TablePart overhang = box(10, 10, 2);
+    append(overhang.model.meshes.back(), boxMesh(5, 5, 2, 25, 25, 3));
+    print3d::TablePart tube;
+    tube.model.meshes.push_back(tubeMesh(60, 30, 8, 4, 2));
+    tube.hint = "/m/tube.stl";
+    struct Case {
+        const char* name;
+        print3d::TableParts parts;
+        bool supports, foundation;
+        int brim;
+        double retraction;
+    };
+    const Case cases[] = {
+        {"box", {box(10, 10, 2)}, false, false, 0, 0},
+        {"overhang with supports and brim", {overhang}, true, false, 3, 1},
+        {"hole and a second part on a foundation", {tube, box(40, 5, 1)}, false, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        values.supports = c.supports;
+        values.foundation = c.foundation;
+        values.brim = c.brim;
+        values.retraction = c.retraction;
+        values.protraction = c.retraction;
+        FakeHost h;
+        print3d::TPrintPipeline pipeline(h, post);
+        const lx::TVQLXParameters pars = userPars(values);
+        pipeline.DoPrintParts(c.parts, pars, dir / "job.tap");
+        ASSERT_TRUE(h.errors.empty()) << h.errors.front();
+
+        lx::TVQPrintOutput outputs = pipeline.printOutput();
+        lx::TVQPrintFoundation foundation = pipeline.foundation();
+        lx::TVQRegionArrayInt tool;
+        lx::LXIPostProcessPrint(outputs, foundation, tool, pars);
+        EXPECT_EQ(tool.size(), pipeline.toolRegionCount());
+        lx::TVQRegionArray posting;
+        lx::LXICopyRegionsToOutRegionsOffset(tool, posting, pars);
+        const auto lines = readLines(dir / "job.tap");
+        ASSERT_GT(lines.size(), 2u);
+        lx::TVQPostProcessor p = pipeline.post();
+        lx::LXOpenGCodeFile(dir / "list.tap", p, {lines[0], lines[1]});
+        lx::LXPostAndSaveGCode(posting, dir / "list.tap", p, pars);
+        lx::LXCloseGCodeFile(dir / "list.tap", p);
+        EXPECT_TRUE(lines == readLines(dir / "list.tap"));
+    }
+}
+
 TEST_F(Pipeline, ExtentsAreTakenFreshAtEveryPrint) {
     lx::TVQLXParameters pars = userPars(values);
     pars.AllExtsI = {}; // as left before a model was dragged away
@@ -379,7 +430,7 @@ TEST_F(Pipeline, AlignPatternStartsClean) {
     EXPECT_TRUE(pipeline.foundation().FoundBaseRegs.empty());
     EXPECT_TRUE(pipeline.foundation().Brim.empty());
     ASSERT_EQ(pipeline.printOutput().size(), 1u);
-    EXPECT_EQ(pipeline.toolRegions().size(), 4u * 19);
+    EXPECT_EQ(pipeline.toolRegionCount(), 4u * 19);
     const auto lines = readLines(dir / "align.dnc");
     EXPECT_EQ(lines.at(0), "(Align Pattern Created 12:34:56 14/12/2026)");
     EXPECT_EQ(lines.at(1), " G21");
@@ -399,7 +450,7 @@ TEST_F(Pipeline, AlignPatternStartsClean) {
     FakeHost h2;
     print3d::TPrintPipeline single(h2, post);
     single.DoPrintAlignPattern(userPars(values), dir / "align0.dnc", false, 0);
-    EXPECT_EQ(single.toolRegions().size(), 2u * 19);
+    EXPECT_EQ(single.toolRegionCount(), 2u * 19);
 }
 
 } // namespace
