@@ -87,7 +87,7 @@ QString systemNumber(double value) {
 TFilePreview::TFilePreview()
     : fX(kWindowLines + 1), fY(kWindowLines + 1), fZ(kWindowLines + 1), fI(kWindowLines + 1),
       fJ(kWindowLines + 1), fA(kWindowLines + 1), fF(kWindowLines + 1), fG(kWindowLines + 1, -1),
-      fHas(kWindowLines + 1, 0), fFirstChar(kWindowLines + 1) {}
+      fFirstChar(kWindowLines + 1) {}
 
 void TFilePreview::ClearPreview() {
     fMaterialSizeText = QStringLiteral("NA");
@@ -219,9 +219,9 @@ void TFilePreview::ProcessFile(const QStringList& lines, int first, int last, TQ
             v.z = fPos.Z;
             v.i = fI[index];
             v.j = fJ[index];
-            v.hasX = fHas[index] & 1;
-            v.hasY = fHas[index] & 2;
-            v.hasZ = fHas[index] & 4;
+            // Every straight or rapid line carries the full position with
+            // the surface's Z, so the depth is right wherever it ends.
+            v.hasX = v.hasY = v.hasZ = true;
             v.loadedText = fPos.Text;
             v.zShift = events.virtualZShift(fPos.X, fPos.Y);
             const QString text = VirtualLine(v);
@@ -274,7 +274,6 @@ void TFilePreview::ParseLineWords(const QString& line, int index, TQZV& units, c
     fPos.Text = line.trimmed();
     fG[index] = -1;
     fI[index] = fJ[index] = 0;
-    fHas[index] = 0;
     bool moves = false;
     const QStringView text(line);
     const qsizetype size = text.size();
@@ -345,13 +344,11 @@ void TFilePreview::ParseLineWords(const QString& line, int index, TQZV& units, c
             moves = true;
             break;
         case 'X':
-            fHas[index] |= 1;
             fPos.X = value;
             UpdateExtents(0, 0, value);
             moves = true;
             break;
         case 'Y': {
-            fHas[index] |= 2;
             const double prevX = index > 0 ? fX[index - 1] : fPos.x1;
             const double prevY = index > 0 ? fY[index - 1] : fPos.y1;
             fPos.Y = value;
@@ -365,7 +362,6 @@ void TFilePreview::ParseLineWords(const QString& line, int index, TQZV& units, c
             break;
         }
         case 'Z':
-            fHas[index] |= 4;
             fPos.Z = value;
             UpdateExtents(2, 0, value);
             break;

@@ -99,7 +99,6 @@ private:
     bool fStopWindow = false;
     std::vector<double> fX, fY, fZ, fI, fJ, fA, fF;
     std::vector<int> fG;
-    std::vector<unsigned char> fHas; // bits: 1 X, 2 Y, 4 Z words on the line
     std::vector<QChar> fFirstChar;
     int fMotion = -1; // the modal motion code, for lines that give none
     TGValue fPos;

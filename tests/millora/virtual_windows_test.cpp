@@ -276,10 +276,10 @@ TEST(VirtualZeroInTheMainWindow, LoadedJobWithVirtualOnBecomesTheJobARunSends) {
     const QStringList expected = {"( X=2, Y= 1, Z= 0.5 )",
                                   "G20 G90",
                                   "G00 Z0.1000",
-                                  "G01 Z-0.1500",
-                                  "G01 X2.0000 Z0.0500",
-                                  "G01 Y1.0000 Z0.0500",
-                                  "G01 X0.0000",
+                                  "G01 X0.0000 Y0.0000 Z-0.1500",
+                                  "G01 X2.0000 Y0.0000 Z0.0500",
+                                  "G01 X2.0000 Y1.0000 Z0.0500",
+                                  "G01 X0.0000 Y1.0000 Z-0.1500",
                                   "G02 X1.0000 Y0.5000 I0.5000 J-0.2500",
                                   "M30"};
     EXPECT_EQ(window.session().virtualJobLines, expected);

@@ -140,7 +140,8 @@ TEST(VirtualJob, DrawingPassRewritesEveryMotionLine) {
     events.virtualLine = [&](const QString& line) { job << line; };
     PreviewSettings settings;
     ASSERT_TRUE(preview.Draw(lines, units, settings, canvas, 300, 200, events));
-    EXPECT_EQ(job, (QStringList{"( job )", "G00 Z0.2000", "G01 Z-0.1000", "G01 X2.0000", "G01 Y1.0000",
+    EXPECT_EQ(job, (QStringList{"( job )", "G00 Z0.2000", "G01 X0.0000 Y0.0000 Z-0.1000",
+                                "G01 X2.0000 Y0.0000 Z-0.0800", "G01 X2.0000 Y1.0000 Z-0.0800",
                                 "G02 X3.0000 Y2.0000 I1.0000 J0.0000", "M5"}));
 }
 
