@@ -9,6 +9,7 @@
 #include "laser_image.h"
 #endif
 
+#include "../common/PatientSerialLine.h"
 #include "PtySimulator.h"
 #include "common/core/ScriptedMessageDialogs.h"
 #include "controlpanel/machine/QZV.h"
@@ -48,7 +49,8 @@ protected:
         std::string error;
         ASSERT_TRUE(sim->Start(error)) << error;
         setenv("MILLORA_SERIAL_PORTS", sim->SlavePath().c_str(), 1);
-        rizodu = std::make_unique<Trizodu>(qzv, linkDialogs);
+        rizodu =
+            std::make_unique<Trizodu>(qzv, linkDialogs, std::make_unique<TPatientSerialLine>(sim->Traffic()));
         link = std::make_unique<RizoduLink>(*rizodu);
         panel = std::make_unique<FakePanel>(*link);
         panel->crosshair = true;
