@@ -2,6 +2,7 @@
 // Starts the simulated controller on a pseudo-terminal and points the port
 // search at it.
 
+#include "../common/PatientSerialLine.h"
 #include "PtySimulator.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@ protected:
     void TearDown() override {
         if (sim) sim->Stop();
         unsetenv("MILLORA_SERIAL_PORTS");
+    }
+    // The line a port under test uses to reach the simulator.
+    std::unique_ptr<TSerialLine> SimLine() const {
+        if (!sim) return MakeTermiosSerialLine();
+        return std::make_unique<TPatientSerialLine>(sim->Traffic());
     }
     // Waits on the real clock so that slow (sanitizer) builds still get
     // every reply; the protocol's own pacing stays as it is.

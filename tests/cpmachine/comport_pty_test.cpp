@@ -12,7 +12,7 @@ namespace {
 class ComportPty : public PtyFixture {
 protected:
     std::unique_ptr<TComport> MakePort() {
-        auto port = std::make_unique<TComport>();
+        auto port = std::make_unique<TComport>(SimLine());
         port->ReplyOk = "ok";
         port->ReplyError = "error";
         Relax(*port);

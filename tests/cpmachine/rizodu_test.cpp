@@ -16,7 +16,7 @@ protected:
     void OpenLink(TSimOptions options = {}) {
         StartSim(options);
         seen = 0;
-        link = std::make_unique<Trizodu>(qzv, dialogs);
+        link = std::make_unique<Trizodu>(qzv, dialogs, SimLine());
         Relax(link->comport());
         ASSERT_TRUE(link->comport().OpenPort(0));
     }
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(RizoduPty, ConnectsAndIdentifies) {
     StartSim();
-    link = std::make_unique<Trizodu>(qzv, dialogs);
+    link = std::make_unique<Trizodu>(qzv, dialogs, SimLine());
     Relax(link->comport());
     ASSERT_TRUE(link->comportConnect());
     EXPECT_TRUE(link->Active());
@@ -75,7 +75,7 @@ TEST_F(RizoduPty, PendantErrorsAndAbsence) {
     TSimOptions lcdError;
     lcdError.LcdError = true;
     StartSim(lcdError);
-    link = std::make_unique<Trizodu>(qzv, dialogs);
+    link = std::make_unique<Trizodu>(qzv, dialogs, SimLine());
     Relax(link->comport());
     ASSERT_TRUE(link->comportConnect());
     ASSERT_EQ(dialogs.Shown.size(), 1);
@@ -88,7 +88,7 @@ TEST_F(RizoduPty, PendantErrorsAndAbsence) {
     TSimOptions noLcd;
     noLcd.NoLcd = true;
     StartSim(noLcd);
-    link = std::make_unique<Trizodu>(qzv, dialogs);
+    link = std::make_unique<Trizodu>(qzv, dialogs, SimLine());
     Relax(link->comport());
     ASSERT_TRUE(link->comportConnect());
     EXPECT_TRUE(dialogs.Shown.isEmpty());
@@ -102,7 +102,7 @@ TEST_F(RizoduPty, PortLostDuringIdentificationIsNoConnection) {
     TSimOptions vanish;
     vanish.VanishAfter = 9; // the search and the serial-number query are answered
     StartSim(vanish);
-    link = std::make_unique<Trizodu>(qzv, dialogs);
+    link = std::make_unique<Trizodu>(qzv, dialogs, SimLine());
     Relax(link->comport());
     EXPECT_FALSE(link->comportConnect());
     EXPECT_FALSE(link->Active());
@@ -114,7 +114,7 @@ TEST_F(RizoduPty, NoDeviceMeansNotConnected) {
     TSimOptions silent;
     silent.SilentAfter = 0;
     StartSim(silent);
-    link = std::make_unique<Trizodu>(qzv, dialogs);
+    link = std::make_unique<Trizodu>(qzv, dialogs, SimLine());
     link->comport().BaudStart = 19200; // fewer rates to try
     EXPECT_FALSE(link->comportConnect());
     EXPECT_FALSE(link->Active());
@@ -323,7 +323,7 @@ TEST_F(RizoduPty, ProbeCanBeCancelledFromThePumpedWait) {
             if (pumpsUntilCancel > 0 && --pumpsUntilCancel == 0) target->CancelWait();
         }
     } clock;
-    link = std::make_unique<Trizodu>(qzv, dialogs, MakeTermiosSerialLine(), clock);
+    link = std::make_unique<Trizodu>(qzv, dialogs, SimLine(), clock);
     clock.target = link.get();
     Relax(link->comport());
     ASSERT_TRUE(link->comport().OpenPort(0));

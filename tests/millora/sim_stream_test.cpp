@@ -9,6 +9,7 @@
 #include "laser_image.h"
 #endif
 
+#include "../common/PatientSerialLine.h"
 #include "PtySimulator.h"
 #include "common/core/ScriptedMessageDialogs.h"
 #include "controlpanel/machine/QZV.h"
@@ -48,7 +49,8 @@ protected:
         std::string error;
         ASSERT_TRUE(sim->Start(error)) << error;
         setenv("MILLORA_SERIAL_PORTS", sim->SlavePath().c_str(), 1);
-        rizodu = std::make_unique<Trizodu>(qzv, linkDialogs);
+        rizodu =
+            std::make_unique<Trizodu>(qzv, linkDialogs, std::make_unique<TPatientSerialLine>(sim->Traffic()));
         link = std::make_unique<RizoduLink>(*rizodu);
         panel = std::make_unique<FakePanel>(*link);
         panel->crosshair = true;
@@ -258,10 +260,7 @@ TEST_F(SimStream, ConvertedPictureStreamsWhole) {
     EXPECT_EQ(session.errorCount, 0);
     EXPECT_EQ(session.runCount, job.lines.size());
     const QStringList received = Received();
-    QStringList data; // a status query may ride on a data line
-    for (const QString& l : received.filter("$BH"))
-        data << l.section(' ', 0, 0);
-    EXPECT_EQ(data, job.lines.filter("$BH"));
+    EXPECT_EQ(received.filter("$BH"), job.lines.filter("$BH")); // raster data goes out bare
     for (const char* header : {"$BVV1=25", "$BVV2=3", "$BVV7=150", "$BAN", "G91G20 F100 G01 X-0.125 Y0"})
         EXPECT_TRUE(received.join('|').contains(header)) << header;
 }

@@ -102,6 +102,7 @@ public:
         std::filesystem::remove_all(fPath, ec);
     }
     std::filesystem::path operator/(const std::string& name) const { return fPath / name; }
+    const std::filesystem::path& path() const { return fPath; }
 
 private:
     std::filesystem::path fPath;

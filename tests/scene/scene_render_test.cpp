@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ public:
         if (pipe(fds) != 0) return;
         fPid = fork();
         if (fPid == 0) {
+            // The server goes with the test, even when the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
@@ -77,12 +80,19 @@ TEST(SceneRender, ModelPixelsAppearWhereTheCameraPutsThem) {
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    Tfrm3DMain window(DataFolderState{});
+    // A data folder of its own: the control window the main window opens a
+    // moment after start writes its start files there, and a busy machine
+    // may still be waiting for the window to show by then.
+    TempFolder docs;
+    std::filesystem::create_directories(docs / "Startup");
+    DataFolderState data;
+    data.MyDocsFolder = docs.path();
+    Tfrm3DMain window(data);
     TSceneView* view = window.sceneView();
     if (!view) GTEST_SKIP() << "the platform offers no OpenGL widget";
     window.resize(800, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     view->setCadencerEnabled(false);
 
     // Until a model arrives the splash cube turns over the table.

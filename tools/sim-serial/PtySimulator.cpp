@@ -66,6 +66,17 @@ void TPtySimulator::WithController(const std::function<void(TSimController&)>& f
     f(fController);
 }
 
+void TPtySimulator::Publish(std::uint64_t in, std::uint64_t out, bool ended) {
+    if (in == 0 && out == 0 && !ended) return;
+    {
+        std::lock_guard<std::mutex> lock(fTraffic->Mutex);
+        fTraffic->BytesIn += in;
+        fTraffic->BytesOut += out;
+        fTraffic->Ended = fTraffic->Ended || ended;
+    }
+    fTraffic->Changed.notify_all();
+}
+
 void TPtySimulator::Run() {
     using clock = std::chrono::steady_clock;
     struct Due {
@@ -84,10 +95,12 @@ void TPtySimulator::Run() {
         }
         pollfd p{fMaster, POLLIN, 0};
         const int rc = poll(&p, 1, timeout);
+        std::uint64_t taken = 0;
         if (rc > 0 && (p.revents & POLLIN)) {
             char buf[512];
             const ssize_t n = ::read(fMaster, buf, sizeof buf);
             if (n > 0) {
+                taken = std::uint64_t(n);
                 std::vector<TSimReply> replies;
                 bool vanished = false;
                 {
@@ -111,15 +124,22 @@ void TPtySimulator::Run() {
             queue.pop_front();
         }
         std::size_t done = 0;
+        std::size_t published = 0;
         while (done < bytes.size() && !fStop && !fVanish) {
             const ssize_t w = ::write(fMaster, bytes.data() + done, bytes.size() - done);
-            if (w > 0)
+            if (w > 0) {
                 done += std::size_t(w);
-            else if (w < 0 && errno == EAGAIN)
+            } else if (w < 0 && errno == EAGAIN) {
+                // The client must read before more fits: tell it what is there.
+                Publish(taken, done - published, false);
+                taken = 0;
+                published = done;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            else
+            } else {
                 break;
+            }
         }
+        Publish(taken, done - published, false);
         // Gone a moment after the last answer went out, so the client has
         // read it and the next write is the first to fail.
         bool vanishDue = false;
@@ -143,4 +163,5 @@ void TPtySimulator::Run() {
         fMaster = fSlave = -1;
     }
     fRunning = false;
+    Publish(0, 0, true);
 }
