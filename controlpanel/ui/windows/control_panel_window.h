@@ -37,6 +37,8 @@ class TPreviewView;
 namespace millora {
 
 class TPreferencesForm;
+class TJogPanel;
+class SerialJogLink;
 
 // What the main window is built with; tests put a scripted dialog set and a
 // shortened run timing here.
@@ -83,6 +85,7 @@ public:
     TPreferencesObject& Preferences() { return *preferences_; }
     TPreferencesForm* preferencesForm() const { return preferencesForm_; }
     TSynGCodeSyn* gcodeHighlighter() const { return SynGCodeSyn1_; }
+    TJogPanel* jogPanel() const { return jogPanel_; }
     // Shows the preferences window and takes over the unit chosen there.
     void PreferencesActExecute();
 
@@ -97,6 +100,7 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    void bindJogPanel();
     void FormShow();
     void LoadGCodeActExecute();
     void WMOpenFileText(const QString& text);
@@ -184,6 +188,8 @@ private:
     QPushButton* EditGCodeBtn_ = nullptr;
     QCheckBox* saveck_ = nullptr;
     QTimer* reload_ = nullptr;
+    std::unique_ptr<SerialJogLink> serialJog_;
+    TJogPanel* jogPanel_ = nullptr;
 };
 
 } // namespace millora
