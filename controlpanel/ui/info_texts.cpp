@@ -85,6 +85,14 @@ QString DiagnosticCustomerId(const QString& known) {
     return ok ? id : QStringLiteral("0");
 }
 
+QString ShownReply(const QString& reply) {
+    QString text = reply;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("<CRLF>"));
+    text.replace(u'\n', QStringLiteral("<LF>"));
+    text.replace(u'\r', QStringLiteral("<CR>"));
+    return text;
+}
+
 DiagnosticUploader::DiagnosticUploader(QUrl service, QObject* parent)
     : QObject(parent), service_(std::move(service)) {}
 

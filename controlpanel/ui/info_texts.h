@@ -37,6 +37,10 @@ QString DiagnosticFileText(const DiagnosticResults& r);
 // At most 8 characters, "0" when not an integer.
 QString DiagnosticCustomerId(const QString& known);
 
+// A controller reply as the debug panel lists it: CR LF, LF and CR shown as
+// "<CRLF>", "<LF>" and "<CR>".
+QString ShownReply(const QString& reply);
+
 inline const QString DefaultServiceUrl = QStringLiteral("https://www.kavrel.com");
 
 // Posts the diagnostics to the service; one upload at a time. Only the

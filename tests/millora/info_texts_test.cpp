@@ -54,6 +54,11 @@ TEST(InfoTexts, DiagnosticQueryKeepsItsKeysInOrderAndEncodesValues) {
     EXPECT_TRUE(DiagnosticFileText(r).startsWith("customerid=12345678\ncontrollerid=A B&C\n"));
 }
 
+TEST(InfoTexts, RepliesShowTheirLineEnds) {
+    EXPECT_EQ(ShownReply("ok\r\n"), "ok<CRLF>");
+    EXPECT_EQ(ShownReply("a\nb\rc\r\n"), "a<LF>b<CR>c<CRLF>");
+}
+
 // Answers one request with the given status and keeps its request line.
 struct OneShotServer {
     QTcpServer server;

@@ -86,6 +86,7 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     buildMenus();
     createPreferences(preferenceFiles, startupFolder);
     bindJogPanel();
+    buildInfoMenu();
     // Wide enough for the four status panels to show their run texts whole.
     resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
 

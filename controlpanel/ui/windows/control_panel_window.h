@@ -101,6 +101,7 @@ private:
     void buildWidgets();
     void buildMenus();
     void bindJogPanel();
+    void buildInfoMenu();
     void FormShow();
     void LoadGCodeActExecute();
     void WMOpenFileText(const QString& text);

@@ -101,6 +101,12 @@ void TfrmTouchPlateTest::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+void TfrmTouchPlateTest::hideEvent(QHideEvent* event) {
+    // However the window ends, the circuit is no longer polled.
+    Timer1->stop();
+    QDialog::hideEvent(event);
+}
+
 void TfrmTouchPlateTest::Timer1Timer() {
     const bool closed = actions_.circuitComplete && actions_.circuitComplete();
     lblTouchPlateSuccess->setVisible(closed);
