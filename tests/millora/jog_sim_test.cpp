@@ -7,10 +7,12 @@
 
 #include "PtySimulator.h"
 #include "common/core/ScriptedMessageDialogs.h"
+#include "common/core/StringUtilities.h"
 #include "controlpanel/machine/QZV.h"
 #include "controlpanel/machine/Rizodu.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,25 @@ TEST_F(JogSim, ProbeThatNeverEndsIsStoppedAndSetsNothing) {
     const QString sent = QString::fromStdString(sim->Received());
     EXPECT_FALSE(sent.contains("$BCZ")) << sent.toStdString();
     EXPECT_FALSE(view.messages.isEmpty());
+}
+
+TEST_F(JogSim, CommandsCarryADotWhateverTheDesktopNumberFormat) {
+    Start();
+    SetLocaleDecimalSeparator(u',');
+    view.c.stepping = true;
+    view.c.stepText = "2,5";
+    jog.buttonDown("btnXplus");
+    jog.setCoordinates(TXyza{0, 1.25, 0, 0}, 2);
+    jog.moveToPosition(TXyza{0.5, 0.75, 0, 0}, false);
+    SetLocaleDecimalSeparator(u'.');
+    const QString sent = QString::fromStdString(sim->Received());
+    EXPECT_TRUE(sent.contains("G01 X2.5000")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("$BCY=1.25")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("X0.5000 Y0.7500")) << sent.toStdString();
+    for (const QString& line : sent.split(QRegularExpression("[\\r\\n]")))
+        if (line.contains("G01") || line.startsWith("$BC") || line.contains(" F"))
+            EXPECT_FALSE(line.contains(u',')) << line.toStdString();
+    EXPECT_NEAR(SimPosition(1), 0.75, 1e-9);
 }
 
 } // namespace
