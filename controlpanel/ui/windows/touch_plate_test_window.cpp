@@ -12,6 +12,7 @@ namespace millora {
 TfrmTouchPlateTest::TfrmTouchPlateTest(Actions actions, QWidget* parent)
     : QDialog(parent), actions_(std::move(actions)) {
     setWindowTitle(QStringLiteral("Point Collector"));
+    setMinimumWidth(460);
     auto* layout = new QVBoxLayout(this);
     auto* label1 = new QLabel(
         QStringLiteral(
