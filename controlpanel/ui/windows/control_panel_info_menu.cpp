@@ -47,8 +47,10 @@ void TControlPanel::buildInfoMenu() {
         about->setSoftwareVersion(QStringLiteral("v3.02 Build 10"));
         about->exec();
     });
-    connect(help->addAction(QStringLiteral("Announcements")), &QAction::triggered, ads, &QDialog::show);
-    connect(help->addAction(QStringLiteral("Release Notes")), &QAction::triggered, notes, &QDialog::show);
+    connect(help->addAction(QStringLiteral("Kavrel Announcements")), &QAction::triggered, ads,
+            &QDialog::exec);
+    connect(help->addAction(QStringLiteral("View Release Notes")), &QAction::triggered, notes,
+            &QDialog::show);
     connect(help->addAction(QStringLiteral("Diagnostic")), &QAction::triggered, diagnostic, &QDialog::show);
     connect(help->addAction(QStringLiteral("Debug Panel")), &QAction::triggered, debug, &QDialog::show);
 }
