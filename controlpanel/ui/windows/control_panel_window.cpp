@@ -1,4 +1,6 @@
 #include "control_panel_window.h"
+#include "jog_panel.h"
+#include "serial_jog_link.h"
 
 #include "help_menus.h"
 
@@ -95,6 +97,8 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     collectionMachine_ = setup.virtualMachine;
     createVirtualWindows(startupFolder);
     buildHelpMenus(QString::fromStdString(startupFolder.string()), setup.handOffFolder);
+    bindJogPanel();
+    buildInfoMenu();
     // Wide enough for the four status panels to show their run texts whole.
     resize(std::max(sizeHint().width(), 1000), std::max(sizeHint().height(), 700));
 
@@ -122,9 +126,35 @@ TControlPanel::TControlPanel(const ControlPanelSetup& setup, QWidget* parent)
     if (!handOff_->listen()) addDebug(QStringLiteral("Text hand-off : endpoint not available"));
 }
 
+void TControlPanel::bindJogPanel() {
+    serialJog_ = std::make_unique<SerialJogLink>(*rizodu1_);
+    TJogPanel::Setup jog;
+    jog.window = this;
+    jog.controls = &controlWidgets_;
+    jog.dialogs = &dialogs_;
+    // The USB machine's link joins here once it exists.
+    jog.activeLink = [this]() -> JogMachineLink* {
+        return serialJog_->active() ? serialJog_.get() : nullptr;
+    };
+    jog.settings = [this] {
+        JogChoices c;
+        c.millimetre = qzv_.IsMillimeter();
+        c.safeHeightUp = preferences_->SafeHeightUp();
+        c.touchplateThickness = preferences_->TouchplateThickness();
+        c.fileLoaded = !GCodeFileWithPath_.isEmpty();
+        return c;
+    };
+    jog.hotKeys = [this] { return &preferences_->HotKeysInfo; };
+    jog.refreshPosition = [this] { connection_->refreshPosition(); };
+    jog.enableButtons = [this] { connection_->enableButtons(QStringLiteral("All")); };
+    jogPanel_ = new TJogPanel(jog);
+}
+
 TControlPanel::~TControlPanel() {
     virtual_.reset();
     virtualMachine_.reset();
+    delete jogPanel_;
+    jogPanel_ = nullptr;
     handOff_.reset();
     usbRunner_.reset();
     runner_.reset();

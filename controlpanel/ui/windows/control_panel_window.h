@@ -46,6 +46,8 @@ class TVirtualGCodeForm;
 class SerialVirtualMachine;
 class VirtualZeroSetup;
 class VirtualCollectionMachine;
+class TJogPanel;
+class SerialJogLink;
 
 // What the main window is built with; tests put a scripted dialog set and a
 // shortened run timing here.
@@ -97,6 +99,7 @@ public:
     TPreferencesObject& Preferences() { return *preferences_; }
     TPreferencesForm* preferencesForm() const { return preferencesForm_; }
     TSynGCodeSyn* gcodeHighlighter() const { return SynGCodeSyn1_; }
+    TJogPanel* jogPanel() const { return jogPanel_; }
     // Shows the preferences window and takes over the unit chosen there.
     void PreferencesActExecute();
     QCheckBox* virtualCheckBox() const { return virtualck_; }
@@ -115,6 +118,8 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    void bindJogPanel();
+    void buildInfoMenu();
     void FormShow();
     void LoadGCodeActExecute();
     void WMOpenFileText(const QString& text);
@@ -221,6 +226,8 @@ private:
     VirtualCollectionMachine* collectionMachine_ = nullptr;
     std::unique_ptr<TTriangles> Triangles_;
     std::unique_ptr<VirtualZeroSetup> virtual_;
+    std::unique_ptr<SerialJogLink> serialJog_;
+    TJogPanel* jogPanel_ = nullptr;
 };
 
 } // namespace millora
