@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "file_loading.h"
+#include "usb_jog_link.h"
 #include "import_image_window.h"
 #include "preferences_window.h"
 #include "preview_view.h"
@@ -132,9 +133,10 @@ void TControlPanel::bindJogPanel() {
     jog.window = this;
     jog.controls = &controlWidgets_;
     jog.dialogs = &dialogs_;
-    // The USB machine's link joins here once it exists.
+    usbJog_ = std::make_unique<UsbJogLink>(usbMachine(), qzv_);
     jog.activeLink = [this]() -> JogMachineLink* {
-        return serialJog_->active() ? serialJog_.get() : nullptr;
+        if (serialJog_->active()) return serialJog_.get();
+        return usbJog_->active() ? usbJog_.get() : nullptr;
     };
     jog.settings = [this] {
         JogChoices c;

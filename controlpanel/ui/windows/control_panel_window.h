@@ -48,6 +48,7 @@ class VirtualZeroSetup;
 class VirtualCollectionMachine;
 class TJogPanel;
 class SerialJogLink;
+class UsbJogLink;
 
 // What the main window is built with; tests put a scripted dialog set and a
 // shortened run timing here.
@@ -227,6 +228,7 @@ private:
     std::unique_ptr<TTriangles> Triangles_;
     std::unique_ptr<VirtualZeroSetup> virtual_;
     std::unique_ptr<SerialJogLink> serialJog_;
+    std::unique_ptr<UsbJogLink> usbJog_;
     TJogPanel* jogPanel_ = nullptr;
 };
 
