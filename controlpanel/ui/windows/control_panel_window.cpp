@@ -482,6 +482,8 @@ void TControlPanel::PreferencesActExecute() {
     if (preferences_->DefaultUnit == UsInches || preferences_->DefaultUnit == EuMillimeter)
         qzv_.UnitSize = preferences_->DefaultUnit;
     connection_->showUnits();
+    // Colours and grid spacing may have changed.
+    FastDisplay();
 }
 
 void TControlPanel::resetCPPosition() {
