@@ -55,10 +55,10 @@ struct RunSession {
     // been reset, so the modal words go out again before the next line.
     bool modalResendDue = false;
 
-    QStringList jobLines;    // lines of the loaded file
-    QStringList linesForRun; // lines a run counts and sends
+    QStringList jobLines;        // lines of the loaded file
+    QStringList linesForRun;     // lines a run counts and sends
     QStringList virtualJobLines; // the job rewritten for the virtual surface, when set up
-    QString laserDialog;     // laser warning of the loaded file or the run
+    QString laserDialog;         // laser warning of the loaded file or the run
 
     int runCount = 0; // index of the next line to take
     int okCount = 0;
@@ -78,5 +78,11 @@ struct RunSession {
 
 // "h:mm:ss" of a duration.
 QString ClockText(qint64 milliseconds);
+
+class PanelView;
+// Continue pressed on a paused run: the session runs again, the pause
+// excluded from the run time, and Pause is offered. False when the run was
+// not paused (nothing changes then).
+bool ResumePausedRun(RunSession& s, PanelView& view);
 
 } // namespace millora

@@ -148,15 +148,7 @@ void SerialRunController::holdRun() {
 }
 
 void SerialRunController::continueClicked() {
-    view_.setContinueShown(false);
-    if (!s_.runPaused && s_.runState != kRunPaused) return;
-    s_.runPaused = false;
-    s_.runModeOn = true;
-    s_.runState = kRunRunning;
-    s_.pauseJog = false;
-    s_.runStartMs += s_.clock.now() - s_.pauseStartMs;
-    view_.applyControls({{{Control::Pause, true}}, {{Control::Pause, true}}});
-    view_.delay(4);
+    if (!ResumePausedRun(s_, view_)) return;
     if (panel_.serialActive()) {
         if (link_.resume()) {
             s_.holdRequestedByPanel = false;

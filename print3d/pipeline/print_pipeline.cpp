@@ -182,16 +182,20 @@ void TPrintPipeline::ProcessBoundaries(lx::TBoundaryModel& bmodel, lx::TVQModelO
         for (lx::TVQSuperRegionArrayInt* layers : {&output.GPerimetersI, &output.GBridgesI, &output.GFillI,
                                                    &output.GSupportI, &output.GSupportPillarI})
             if (layers->size() < size) layers->resize(size);
-        LayerLoop loop(fThreads);
-        loop.run(
-            bmodel.StartL, bmodel.EndL,
-            [&](int i) {
+        // Before each layer: let the window breathe, stop on Cancel, say where we are.
+        auto layerStart = [&](const char* text) {
+            return [&, text](int i) {
                 current = i;
                 fHost.delay(2);
                 if (DoCancel) return false;
-                progress("Processing Boundaries: %d/%d", i, bmodel.EndL);
+                progress(text, i, bmodel.EndL);
                 return true;
-            },
+            };
+        };
+        LayerLoop loop(fThreads);
+        loop.run(
+            bmodel.StartL, bmodel.EndL,
+            layerStart("Processing Boundaries: %d/%d"),
             [&](int i) {
                 lx::TVQLXParameters layer = pars;
                 layer.ID = i;
@@ -207,13 +211,7 @@ void TPrintPipeline::ProcessBoundaries(lx::TBoundaryModel& bmodel, lx::TVQModelO
             lx::LXProjectAreaNeedingSupport(bmodel, pars);
             loop.run(
                 bmodel.StartL, bmodel.EndL,
-                [&](int i) {
-                    current = i;
-                    fHost.delay(2);
-                    if (DoCancel) return false;
-                    progress("Processing Support: %d/%d", i, bmodel.EndL);
-                    return true;
-                },
+                layerStart("Processing Support: %d/%d"),
                 [&](int i) {
                     lx::TVQLXParameters layer = pars;
                     layer.ID = i;
